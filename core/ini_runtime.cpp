@@ -201,7 +201,7 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
             line.bytes = decodeWindows1252(line.bytes).toUtf8();
         out = joined();
     }
-    return writeFileAtomically(FileName, out) ? QStringLiteral("1") : kFailed;
+    return writeFile(FileName, out).ok() ? QStringLiteral("1") : kFailed;
 }
 
 } // namespace marvok

@@ -20,4 +20,8 @@ int ShowFailure(const FailureDetails& failure) {
     return ShowMessage(2, info.text, info.style, info.title, failure);
 }
 
+int ShowFailure(const Failure& failure) {
+    return ShowFailure(FailureDetails{failure.systemError, failure.reason, failure.path});
+}
+
 } // namespace marvok

@@ -1,6 +1,7 @@
 #pragma once
 // The program's message box: every message goes through ShowMessage, which adds the details of
 // messages 1 and 2 and shows the language file's text for the number when there is one.
+#include "core/failure.h"
 #include "core/messages.h"
 
 namespace marvok {
@@ -15,5 +16,7 @@ int ShowTableMessage(int number, const QString& value = QString());
 
 // Message 2 with the details of `failure`.
 int ShowFailure(const FailureDetails& failure);
+// Message 2 for a failure of the file-system or format code: the system's reason and the file.
+int ShowFailure(const Failure& failure);
 
 } // namespace marvok

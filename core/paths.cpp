@@ -34,12 +34,9 @@ bool copyMissingEntries(const QString& from, const QString& to, QString* error) 
         }
         if (!existing.isEmpty())
             continue;
-        QFile file(source);
-        QString why = u"cannot read " + source;
-        if (!file.open(QIODevice::ReadOnly) ||
-            !writeFileAtomically(joinPath(to, name), file.readAll(), &why)) {
+        if (Status copied = copyFile(source, joinPath(to, name)); !copied) {
             if (error)
-                *error = why;
+                *error = copied.failure().describe();
             complete = false;
         }
     }

@@ -315,7 +315,8 @@ public:
             out += "\r\n";
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        return writeFileAtomically(path, out);
+        // The user's own link to the store is followed, so the store stays where they keep it.
+        return writeFile(path, out, LinkPolicy::FollowLink).ok();
     }
 
 private:

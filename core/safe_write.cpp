@@ -1,41 +1,244 @@
 #include "core/safe_write.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marvok {
+namespace {
 
-bool writeFully(QSaveFile& file, const char* data, qint64 size) {
-    while (size > 0) {
-        const qint64 written = file.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error) {
-    // Unbuffered: with a buffer, a failure to flush it at commit() goes unnoticed and a cut-off file
-    // would replace the target.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+// Where a chain of symbolic links starting at `link` ends, also when the last one dangles.
+std::optional<QString> linkDestination(const QString& link) {
+    QString current = link;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (lstat(native(current).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        const QString next = QFileInfo(current).symLinkTarget();
+        if (next.isEmpty())
+            return std::nullopt;
+        current = next;
     }
-    if (!writeFully(file, data.constData(), data.size())) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    return std::nullopt;
+}
+
+ssize_t writeRetrying(int descriptor, const char* data, size_t size) {
+    ssize_t written;
+    do
+        written = ::write(descriptor, data, size);
+    while (written < 0 && errno == EINTR);
+    return written;
+}
+
+} // namespace
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString Failure::describe() const {
+    static const char* const verbs[] = {"cannot read",   "cannot write", "cannot create",
+                                        "cannot delete", "cannot move",  "cannot copy",
+                                        "cannot list",   "cannot store", "too large:"};
+    QString line = QString::fromLatin1(verbs[int(action)]);
+    if (!path.isEmpty())
+        line += u' ' + path;
+    if (!reason.isEmpty())
+        line += u": " + reason;
+    return line;
+}
+
+Failure Failure::fromSystem(FailedAction action, const QString& path, int error) {
+    return {action, path, error, systemErrorText(error)};
+}
+
+Failure Failure::because(FailedAction action, const QString& path, const QString& reason) {
+    return {action, path, 0, reason};
+}
+
+AtomicFile::AtomicFile(QString target, LinkPolicy links)
+    : m_target(std::move(target))
+    , m_links(links) {}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+Failure AtomicFile::failure(FailedAction action, int error) const {
+    return Failure::fromSystem(action, m_target, error);
+}
+
+Status AtomicFile::open() {
+    discard();
+    struct stat status {};
+    bool replacing = false;
+    if (lstat(native(m_target).constData(), &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            if (m_links == LinkPolicy::Refuse)
+                return Failure::because(FailedAction::Write, m_target,
+                                        QStringLiteral("it is a symbolic link, which is not followed"));
+            const std::optional<QString> destination = linkDestination(m_target);
+            if (!destination)
+                return failure(FailedAction::Write, ELOOP);
+            m_target = *destination;
+            return open();
+        }
+        if (S_ISDIR(status.st_mode))
+            return failure(FailedAction::Write, EISDIR);
+        if (!S_ISREG(status.st_mode))
+            return Failure::because(FailedAction::Write, m_target,
+                                    QStringLiteral("it is not a regular file"));
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return failure(FailedAction::Write, errno);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+
+    const QString folder = QFileInfo(m_target).absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate =
+            folder + u"/." + QString::number(QRandomGenerator::global()->generate64(), 36) + u".marvok-tmp";
+        const int descriptor =
+            ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            return failure(FailedAction::Write, errno);
+        }
+        m_temporary = candidate;
+        m_descriptor = descriptor;
+        // A replaced file keeps its permissions; fchmod is not masked by the umask as open() is.
+        if (replacing)
+            static_cast<void>(fchmod(descriptor, status.st_mode & 07777));
+        return {};
     }
-    return true;
+    return failure(FailedAction::Write, EEXIST);
+}
+
+Status AtomicFile::write(QByteArrayView data) {
+    if (m_descriptor < 0)
+        return failure(FailedAction::Write, EBADF);
+    const char* next = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = writeRetrying(m_descriptor, next, size_t(left));
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            discard();
+            return failure(FailedAction::Write, error);
+        }
+        next += written;
+        left -= written;
+    }
+    return {};
+}
+
+Status AtomicFile::commit() {
+    if (m_descriptor < 0)
+        return failure(FailedAction::Write, EBADF);
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    if (::close(descriptor) != 0) {
+        const int error = errno;
+        discard();
+        return failure(FailedAction::Write, error);
+    }
+    if (::rename(native(m_temporary).constData(), native(m_target).constData()) != 0) {
+        const int error = errno;
+        discard();
+        return failure(FailedAction::Write, error);
+    }
+    m_temporary.clear();
+    return {};
+}
+
+void AtomicFile::discard() {
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(native(m_temporary).constData());
+        m_temporary.clear();
+    }
+}
+
+Status writeFile(const QString& path, QByteArrayView data, LinkPolicy links) {
+    AtomicFile file(path, links);
+    if (Status opened = file.open(); !opened)
+        return opened;
+    if (Status written = file.write(data); !written)
+        return written;
+    return file.commit();
+}
+
+Status copyFile(const QString& from, const QString& to, LinkPolicy links) {
+    const int source = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return Failure::fromSystem(FailedAction::Read, from, errno);
+    struct SourceCloser {
+        int descriptor;
+        ~SourceCloser() { ::close(descriptor); }
+    } closer{source};
+    struct stat status {};
+    if (fstat(source, &status) != 0)
+        return Failure::fromSystem(FailedAction::Read, from, errno);
+    if (!S_ISREG(status.st_mode))
+        return Failure::because(FailedAction::Read, from, QStringLiteral("it is not a regular file"));
+
+    AtomicFile target(to, links);
+    if (Status opened = target.open(); !opened)
+        return opened;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Failure::fromSystem(FailedAction::Read, from, errno);
+        if (got == 0)
+            break;
+        if (Status written = target.write(QByteArrayView(buffer.constData(), got)); !written)
+            return written;
+    }
+    // The copy keeps the source's modification time, as the replay list shows it as the game's date.
+    const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    static_cast<void>(futimens(target.descriptor(), times));
+    return target.commit();
+}
+
+Status makeFolder(const QString& path) {
+    std::error_code error;
+    const std::filesystem::path folder(native(path).toStdString());
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error)
+        return Failure::fromSystem(FailedAction::Create, path, error.value());
+    return {};
+}
+
+Status removeTree(const QString& path) {
+    std::error_code error;
+    // remove_all removes links as links and does not descend through them.
+    std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), error);
+    if (error)
+        return Failure::fromSystem(FailedAction::Remove, path, error.value());
+    return {};
+}
+
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace marvok

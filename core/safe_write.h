@@ -1,19 +1,74 @@
 #pragma once
-// Every file the program writes goes through a temporary file in the target's folder that replaces
-// the target only once it is complete, so a failed or interrupted write leaves the old file intact.
-// Writers that stream use QSaveFile directly, opened Unbuffered and written through writeFully.
-#include <QByteArray>
-#include <QString>
+// The one way the program writes, copies and deletes files. A file is written to a temporary file in
+// its target's folder and renamed over the target only once complete, so a failed or interrupted write
+// leaves the target exactly as it was (absent, or byte-identical) and no temporary file behind. A
+// symbolic link at the target is never written through unless the caller asks for it, and a deletion
+// never follows a link. Failures carry the system's own reason.
+//
+// No flush to the disk before the rename: it would cost a disk flush for every extracted entry, and the
+// rename alone already keeps a half-written file from ever taking the target's place.
+#include "core/failure.h"
 
-class QSaveFile;
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
 
 namespace marvok {
 
-// Writes `data` as the whole content of `path`. On failure the target is unchanged, no temporary
-// file is left and `error` (when given) says why.
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+enum class LinkPolicy {
+    Refuse,    // a symbolic link at the target is a failure; nothing is written
+    FollowLink // write to the file the link points to (the user's own link to the settings store)
+};
 
-// Writes all of `data` to `file`, going on after short writes; false when the system refuses.
-bool writeFully(QSaveFile& file, const char* data, qint64 size);
+// A new content for a file, written in pieces and put in place by commit(). Destroying it without a
+// successful commit removes the temporary file and leaves the target untouched.
+class AtomicFile {
+public:
+    explicit AtomicFile(QString target, LinkPolicy links = LinkPolicy::Refuse);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file (with the permissions of the target it replaces).
+    Status open();
+    // Appends `data`, going on after short writes.
+    Status write(QByteArrayView data);
+    // The descriptor being written, for copies the kernel does (copy_file_range); -1 before open().
+    int descriptor() const { return m_descriptor; }
+    // Closes the temporary file and renames it over the target.
+    Status commit();
+    // Gives up: the temporary file goes, the target stays as it was.
+    void discard();
+
+    // The path the content will have (the link's target with FollowLink).
+    const QString& target() const { return m_target; }
+
+private:
+    Failure failure(FailedAction action, int error) const;
+
+    QString m_target;
+    LinkPolicy m_links;
+    QString m_temporary;
+    int m_descriptor = -1;
+};
+
+// Writes `data` as the whole content of `path`.
+Status writeFile(const QString& path, QByteArrayView data, LinkPolicy links = LinkPolicy::Refuse);
+
+// Copies the file `from` to `to` the same way (`to` replaced only once complete), keeping the source's
+// modification time.
+Status copyFile(const QString& from, const QString& to, LinkPolicy links = LinkPolicy::Refuse);
+
+// Creates the folder `path` and the missing folders above it; an existing folder is fine.
+Status makeFolder(const QString& path);
+
+// Deletes `path`: a file, a symbolic link (the link itself, never what it points to) or a folder with
+// everything below it, without following any link inside. A missing path is not a failure.
+Status removeTree(const QString& path);
+
+// A write past the shell's file-size limit (ulimit -f) then fails with "File too large" instead of
+// killing the process. The program, marvok-cli and our helper programs call it first thing.
+void ignoreFileSizeSignal();
 
 } // namespace marvok

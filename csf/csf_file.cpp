@@ -1,9 +1,9 @@
 #include "csf/csf_file.h"
 
+#include "core/safe_write.h"
 #include "core/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 #include <optional>
 
@@ -188,22 +188,8 @@ CsfWriteResult WriteCsf(const QString& path, const CsfTable& table, quint8 langu
         return writeFailure(path, 0, QStringLiteral("the string of %1 is too long").arg(row.Name));
     }
 
-    // Unbuffered: QSaveFile does not notice a failure to flush its buffer and would commit a cut
-    // file. Writing what is left once more after a short write gives the system's reason.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return writeFailure(path, file.error(), file.errorString());
-    for (qint64 done = 0; done < bytes->size();) {
-        const qint64 written = file.write(bytes->constData() + done, bytes->size() - done);
-        if (written <= 0) {
-            const CsfWriteResult failure = writeFailure(path, file.error(), file.errorString());
-            file.cancelWriting();
-            return failure;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        return writeFailure(path, file.error(), file.errorString());
+    if (Status written = writeFile(path, *bytes); !written)
+        return writeFailure(path, written.failure().systemError, written.failure().reason);
     return {CsfMsg::Saved, path, {}};
 }
 

@@ -88,7 +88,7 @@ void Form5::addLine(const QString& line) {
 void Form5::saveLng() {
     const QString path = dialogs().saveFile(QString(), QString(), QString());
     setStatus(QStringLiteral("Saving..."));
-    if (path.isEmpty() || !writeFileAtomically(path, languageTemplate(lines())))
+    if (path.isEmpty() || !writeFile(path, languageTemplate(lines())))
         return;
     setStatus(QStringLiteral("File saved"));
 }

@@ -217,7 +217,7 @@ void InstallDialog::install() {
         if (m_list->item(row)->isSelected())
             selected.append(m_entries[row]);
     }
-    const QList<InstallFailure> failures =
+    const QList<Failure> failures =
         installPackageEntries(m_kind, selected, targetFolder(m_kind, *game));
     if (failures.isEmpty())
         ShowTableMessage(textsOf(m_kind).successMessage);

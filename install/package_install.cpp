@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -83,49 +82,6 @@ QList<PackageEntry> findMaps(const QString& unpackedFolder) {
     return maps;
 }
 
-QString withDetail(const QString& reason, const QString& detail) {
-    return detail.isEmpty() ? reason : reason + QStringLiteral(" (") + detail + u')';
-}
-
-// Copies `from` over `to` through a temporary file beside `to`; the copy keeps the source's
-// modification time, which the replay list shows as the replay's date.
-std::optional<InstallFailure> copyReplacing(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return InstallFailure{
-            from, withDetail(QStringLiteral("impossible de lire le fichier"), source.errorString())};
-    QSaveFile target(to);
-    const auto writeFailure = [&] {
-        return InstallFailure{
-            to, withDetail(QStringLiteral("impossible d'écrire le fichier"), target.errorString())};
-    };
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return writeFailure();
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(chunk.data(), chunk.size());
-        if (read < 0) {
-            target.cancelWriting();
-            return InstallFailure{
-                from, withDetail(QStringLiteral("impossible de lire le fichier"), source.errorString())};
-        }
-        if (read == 0)
-            break;
-        if (!writeFully(target, chunk.constData(), read)) {
-            const InstallFailure failure = writeFailure();
-            target.cancelWriting();
-            return failure;
-        }
-    }
-    if (!target.commit())
-        return writeFailure();
-    const QDateTime modified = QFileInfo(source).lastModified();
-    QFile copied(to);
-    if (modified.isValid() && copied.open(QIODevice::ReadOnly))
-        copied.setFileTime(modified, QFileDevice::FileModificationTime);
-    return std::nullopt;
-}
-
 } // namespace
 
 bool keepsFolders(PackageKind kind) {
@@ -158,18 +114,18 @@ QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpacked
     return entries;
 }
 
-QList<InstallFailure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
-                                            const QString& targetFolder) {
-    QList<InstallFailure> failures;
+QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
+                                    const QString& targetFolder) {
+    QList<Failure> failures;
     if (entries.isEmpty())
         return failures;
-    if (!QDir().mkpath(targetFolder)) {
-        failures.append({targetFolder, QStringLiteral("impossible de créer le dossier")});
+    if (Status made = makeFolder(targetFolder); !made) {
+        failures.append(made.failure());
         return failures;
     }
     const auto copy = [&failures](const QString& from, const QString& to) {
-        if (const std::optional<InstallFailure> failure = copyReplacing(from, to))
-            failures.append(*failure);
+        if (Status copied = copyFile(from, to); !copied)
+            failures.append(copied.failure());
     };
     for (const PackageEntry& entry : entries) {
         const QString target = resolvePathIgnoringCase(targetFolder, entry.name);
@@ -177,8 +133,8 @@ QList<InstallFailure> installPackageEntries(PackageKind kind, const QList<Packag
             copy(entry.source, target);
             continue;
         }
-        if (!QDir().mkpath(target) || !QFileInfo(target).isDir()) {
-            failures.append({target, QStringLiteral("impossible de créer le dossier")});
+        if (Status made = makeFolder(target); !made) {
+            failures.append(made.failure());
             continue;
         }
         for (const QString& file : plainFiles(entry.source, QStringLiteral("*"), true))
@@ -187,9 +143,9 @@ QList<InstallFailure> installPackageEntries(PackageKind kind, const QList<Packag
     return failures;
 }
 
-QString describeFailures(const QList<InstallFailure>& failures) {
+QString describeFailures(const QList<Failure>& failures) {
     QStringList lines;
-    for (const InstallFailure& failure : failures)
+    for (const Failure& failure : failures)
         lines.append(QDir::toNativeSeparators(failure.path) + QStringLiteral(" : ") + failure.reason);
     return lines.join(QStringLiteral("\r\n"));
 }

@@ -9,6 +9,7 @@
 //   mods     folders kept; every "*.big" file directly in the temporary folder
 // Only plain files and folders of the temporary folder are looked at, never links, and names
 // beginning with "." are no entries: what unpacking refused stays out of the game's folders.
+#include "core/failure.h"
 #include "install/zip_archive.h"
 
 #include <QList>
@@ -43,19 +44,14 @@ struct PackageEntry {
 // A map name found twice is listed once, the one nearest the top.
 QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpackedFolder);
 
-struct InstallFailure {
-    QString path;   // the file or folder that could not be written
-    QString reason; // in French, as the message shows it
-};
-
 // Copies `entries`, in order, into `targetFolder` (created when missing): maps into a folder of their
 // name (an existing one, whatever its letter case, is reused), replays and mods as files of the same
 // name. Files of the same name are replaced, each through a temporary file beside it, and keep the
 // modification time of their source. A step that fails is passed over and listed.
-QList<InstallFailure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
+QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
                                             const QString& targetFolder);
 
 // One line per failure, for the message that reports them.
-QString describeFailures(const QList<InstallFailure>& failures);
+QString describeFailures(const QList<Failure>& failures);
 
 } // namespace marvok

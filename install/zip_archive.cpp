@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 #include <memory>
 #include <sys/stat.h>
@@ -240,8 +239,8 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
         zip_error_clear(m_archive);
         return rejected ? Outcome::PasswordRejected : Outcome::Skipped;
     }
-    auto damaged = [&](QSaveFile& file, const QString& detail) {
-        file.cancelWriting();
+    auto damaged = [&](AtomicFile& file, const QString& detail) {
+        file.discard();
         if (password)
             return Outcome::PasswordRejected;
         skip(name, ZipSkipReason::Damaged, detail);
@@ -253,11 +252,9 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
         skip(name, ZipSkipReason::WriteFailed, QStringLiteral("cannot create the folder ") + folder);
         return Outcome::Skipped;
     }
-    // Unbuffered: with a buffer, a disk that fills up while commit() flushes the last bytes goes
-    // unnoticed and a cut file replaces the old one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        skip(name, ZipSkipReason::WriteFailed, file.errorString());
+    AtomicFile file(path);
+    if (Status opened = file.open(); !opened) {
+        skip(name, ZipSkipReason::WriteFailed, opened.failure().reason);
         return Outcome::Skipped;
     }
     const bool sizeKnown = stat.valid & ZIP_STAT_SIZE;
@@ -273,16 +270,15 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
         // More data than the entry claims is damage (or a bomb); stop before it fills the disk.
         if (sizeKnown && total > stat.size)
             return damaged(file, QStringLiteral("more data than the entry's size"));
-        if (!writeFully(file, m_buffer.constData(), read)) {
-            skip(name, ZipSkipReason::WriteFailed, file.errorString());
-            file.cancelWriting();
+        if (Status written = file.write(QByteArrayView(m_buffer.constData(), read)); !written) {
+            skip(name, ZipSkipReason::WriteFailed, written.failure().reason);
             return Outcome::Skipped;
         }
     }
     if (sizeKnown && total < stat.size)
         return damaged(file, QStringLiteral("less data than the entry's size"));
-    if (!file.commit()) {
-        skip(name, ZipSkipReason::WriteFailed, file.errorString());
+    if (Status committed = file.commit(); !committed) {
+        skip(name, ZipSkipReason::WriteFailed, committed.failure().reason);
         return Outcome::Skipped;
     }
     // The file keeps the date the archive gives it, as unzip tools do: the replay list shows it.

@@ -81,7 +81,10 @@ QByteArray replayBytes(const ReplayRecording& recording) {
 }
 
 bool writeReplay(const QString& path, const ReplayRecording& recording, QString* error) {
-    return writeFileAtomically(path, replayBytes(recording), error);
+    const Status written = writeFile(path, replayBytes(recording));
+    if (!written && error)
+        *error = written.failure().describe();
+    return written.ok();
 }
 
 } // namespace marvok

@@ -91,7 +91,10 @@ bool writeCatalogue(const QString& path, const QList<CatalogueEntry>& entries, Q
     // Windows-1252 bytes that happen to be valid UTF-8 ("Ã©") would be read back as UTF-8 ("é").
     const auto narrow = encodeWindows1252(text);
     const bool narrowReadsBack = narrow && decodeUtf8OrWindows1252(*narrow) == text;
-    return writeFileAtomically(path, narrowReadsBack ? *narrow : text.toUtf8(), error);
+    const Status written = writeFile(path, narrowReadsBack ? *narrow : text.toUtf8());
+    if (!written && error)
+        *error = written.failure().describe();
+    return written.ok();
 }
 
 QString entryFolderName(int index) {
@@ -136,18 +139,6 @@ bool moveFolder(const QString& from, const QString& to) {
     if (pathTaken(to) || !findEntryIgnoringCase(target.path(), target.fileName()).isEmpty())
         return false;
     return QDir().rename(from, to);
-}
-
-bool removeTree(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path);
-    bool removed = true;
-    const QFileInfoList children =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& child : children)
-        removed = removeTree(child.filePath()) && removed;
-    return removed && QDir().rmdir(path);
 }
 
 bool canRemoveTree(const QString& path) {

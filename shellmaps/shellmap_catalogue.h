@@ -82,9 +82,8 @@ std::optional<int> activeEntryIndex(const QString& installFolder, GameKind game)
 // when something already stands at `to` (a name differing only in case included).
 bool moveFolder(const QString& from, const QString& to);
 
-// Deletes `path` and everything below it without following links.
-bool removeTree(const QString& path);
-// Whether removeTree would get through: every folder below can be listed and changed.
+// Whether removeTree (core/safe_write.h) would get through: every folder below can be listed and
+// changed.
 bool canRemoveTree(const QString& path);
 
 } // namespace marvok

@@ -186,8 +186,11 @@ std::optional<CatalogueEntry> writeEntryFolder(const QString& installFolder, int
         return std::nullopt;
     }
     for (const DemoFile& file : entry.files) {
-        if (!writeFileAtomically(joinPath(folder, QString::fromLatin1(file.name)), file.bytes, error))
+        if (Status written = writeFile(joinPath(folder, QString::fromLatin1(file.name)), file.bytes);
+            !written) {
+            *error = written.failure().describe();
             return std::nullopt;
+        }
     }
     return CatalogueEntry{catalogueDate(), joinPath(folder, QString::fromLatin1(entry.screenshot)),
                           QString::fromUtf8(entry.name), QString::fromUtf8(entry.description),

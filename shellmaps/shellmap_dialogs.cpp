@@ -196,6 +196,10 @@ void Form2::next() {
         }
     }
     const InstalledEntry entry = installCatalogueEntry(unpacked, *target.game, environment(), screenshot);
+    if (entry.failure) {
+        ShowFailure(*entry.failure);
+        return;
+    }
     if (!entry.succeeded()) {
         ShowTableMessage(12, entry.writeResults);
         return;

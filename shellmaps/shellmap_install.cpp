@@ -10,37 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace marvok {
-namespace {
-
-// Copies `from` over `to` through a temporary file beside `to`.
-bool copyReplacing(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(chunk.data(), chunk.size());
-        if (read < 0) {
-            target.cancelWriting();
-            return false;
-        }
-        if (read == 0)
-            break;
-        if (!writeFully(target, chunk.constData(), read)) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    return target.commit();
-}
-
-} // namespace
 
 QString temporaryFolder() {
     return joinPath(programFolder(), QStringLiteral("tmp"));
@@ -132,8 +103,12 @@ InstalledEntry installCatalogueEntry(const QString& unpacked, GameKind target, c
         break;
     }
 
-    for (const QString& name : listFolder(unpacked, QStringLiteral("*.*"), EntryKind::Files, true))
-        copyReplacing(joinPath(unpacked, name), joinPath(entry.folder, name));
+    for (const QString& name : listFolder(unpacked, QStringLiteral("*.*"), EntryKind::Files, true)) {
+        if (Status copied = copyFile(joinPath(unpacked, name), joinPath(entry.folder, name)); !copied) {
+            entry.failure = copied.failure();
+            return entry;
+        }
+    }
 
     const INIRuntime ini;
     const QString section = entrySection(entry.index);

@@ -3,6 +3,7 @@
 // temporary folder, every file directly in it; the name of its first "*.map" file tells which game the
 // ShellMap is for; its files are copied into the next numbered catalogue folder of the chosen game and
 // the entry's date, screenshot and the new count are written.
+#include "core/failure.h"
 #include "core/game_environment.h"
 #include "install/zip_archive.h"
 
@@ -59,13 +60,15 @@ struct InstalledEntry {
     QString folder;       // "Maps/ZephShellMap" + N of the target game
     QString screenShot;   // the value written
     QString writeResults; // "1" or "0" for the writes of Date, ScreenShot and Count, in that order
-    bool succeeded() const { return !writeResults.contains(u'0'); }
+    std::optional<Failure> failure; // a file that could not be copied: nothing was written then
+    bool succeeded() const { return !failure && !writeResults.contains(u'0'); }
 };
 
 // Makes the next catalogue entry of `target` from the files of `unpacked`: creates its folder (an
 // existing one is kept), points the current catalogue at the game's catalogue, copies every file
 // (replacing files of the same name) and writes "Date" (today in the short date format), "ScreenShot"
-// and "Count". Copy failures are passed over; the writes are reported in `writeResults`.
+// and "Count". A failed copy stops it before anything is written to the catalogue (`failure`); the
+// writes are reported in `writeResults`.
 InstalledEntry installCatalogueEntry(const QString& unpacked, GameKind target, const GameEnvironment& env,
                                      const ScreenshotChoice& screenshot);
 

@@ -1,6 +1,7 @@
 #include "shellmaps/shellmap_removal.h"
 
 #include "core/ini_runtime.h"
+#include "core/safe_write.h"
 #include "shellmaps/shellmap_catalogue.h"
 
 #include <QDir>

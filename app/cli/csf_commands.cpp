@@ -102,9 +102,8 @@ int exportTable(const Arguments& arguments) {
         appendCsvRecord(out, {entry.Name, entry.Value, decodeWindows1252(entry.Extra)},
                         {false, false, entry.HasExtra});
     }
-    QString error;
-    if (!writeFileAtomically(csvPath, out, &error))
-        return fail(kExport, QStringLiteral("cannot write %1: %2").arg(csvPath, error));
+    if (Status written = writeFile(csvPath, out); !written)
+        return fail(kExport, written.failure().describe());
     return Success;
 }
 
