@@ -33,11 +33,12 @@ Encoding detectEncoding(const QByteArray& bytes) {
     return isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-std::optional<IniText> load(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+// The file's lines; an absent file gives no lines, one that cannot be read nothing.
+std::optional<IniText> load(const QString& fileName, Failure* failure = nullptr) {
+    const std::optional<FileContent> content = readWholeFile(fileName, failure);
+    if (!content)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = content->bytes;
     IniText text;
     text.encoding = detectEncoding(bytes);
     qsizetype start = 0;
@@ -134,7 +135,12 @@ QByteArray encode(const QString& line, Encoding encoding) {
 } // namespace
 
 QString INIRuntime::ReadINI(const QString& Entete, const QString& Variable, const QString& FileName) const {
-    const auto text = load(FileName);
+    return ReadINI(Entete, Variable, FileName, nullptr);
+}
+
+QString INIRuntime::ReadINI(const QString& Entete, const QString& Variable, const QString& FileName,
+                            Failure* failure) const {
+    const auto text = load(FileName, failure);
     if (!text)
         return {};
     const Location where = locate(*text, Entete, Variable);
@@ -152,7 +158,13 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     QString value = Valeur;
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
 
-    IniText text = load(FileName).value_or(IniText{});
+    // A file that exists but cannot be read is never replaced by one holding only the new entry.
+    std::optional<IniText> loaded = load(FileName);
+    if (!loaded)
+        return kFailed;
+    IniText& text = *loaded;
+    // New lines end as the file's lines do; CR LF for a new file.
+    const QByteArray lineEnd = !text.lines.empty() && text.lines.front().end == "\n" ? "\n" : "\r\n";
     Location where = locate(text, Entete, Variable);
     const QString keyName = where.keyLine >= 0 ? where.keySpelling : Variable;
     const QString entryLine = keyName + u'=' + value;
@@ -170,10 +182,10 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     }
 
     // A last line without a line end, or ending in a lone CR, must not run into the new one.
-    const auto insertLine = [&text](int at, QByteArray bytes) {
+    const auto insertLine = [&text, &lineEnd](int at, QByteArray bytes) {
         if (at > 0 && !text.lines[at - 1].end.endsWith('\n'))
-            text.lines[at - 1].end = "\r\n";
-        text.lines.insert(text.lines.begin() + at, IniLine{std::move(bytes), "\r\n"});
+            text.lines[at - 1].end = lineEnd;
+        text.lines.insert(text.lines.begin() + at, IniLine{std::move(bytes), lineEnd});
     };
     if (where.header < 0) {
         const int end = static_cast<int>(text.lines.size());
@@ -182,7 +194,7 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     } else if (where.keyLine >= 0) {
         text.lines[where.keyLine].bytes = encode(entryLine, target);
         if (text.lines[where.keyLine].end.isEmpty())
-            text.lines[where.keyLine].end = "\r\n";
+            text.lines[where.keyLine].end = lineEnd;
     } else {
         insertLine((where.lastEntry >= 0 ? where.lastEntry : where.header) + 1, encode(entryLine, target));
     }
