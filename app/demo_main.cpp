@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     }
     const auto folders = marvok::demo::foldersBelow(args[1]);
     QTextStream(stdout) << "MARVOK_REGISTRY=" << folders.registry << '\n'
-                        << "MARVOK_HOME=" << folders.program << '\n';
+                        << "MARVOK_HOME=" << folders.program << '\n'
+                        << "MARVOK_RUNNER=" << marvok::demo::runnerPath(folders) << '\n';
     return 0;
 }
