@@ -20,6 +20,7 @@ struct IniLine {
 struct IniText {
     std::vector<IniLine> lines;
     Encoding encoding = Encoding::Ascii;
+    bool byteOrderMark = false; // a UTF-8 file that begins with one keeps it
 
     QString decode(const QByteArray& bytes) const {
         return encoding == Encoding::Windows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
@@ -38,9 +39,10 @@ std::optional<IniText> load(const QString& fileName, Failure* failure = nullptr)
     const std::optional<FileContent> content = readWholeFile(fileName, failure);
     if (!content)
         return std::nullopt;
-    const QByteArray& bytes = content->bytes;
     IniText text;
-    text.encoding = detectEncoding(bytes);
+    text.byteOrderMark = content->bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray bytes = text.byteOrderMark ? content->bytes.mid(3) : content->bytes;
+    text.encoding = text.byteOrderMark ? Encoding::Utf8 : detectEncoding(bytes);
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
@@ -200,7 +202,7 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     }
 
     const auto joined = [&text] {
-        QByteArray out;
+        QByteArray out = text.byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
         for (const IniLine& line : text.lines)
             out += line.bytes + line.end;
         return out;

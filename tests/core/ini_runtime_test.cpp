@@ -196,6 +196,8 @@ TEST_F(IniTest, NewLinesEndAsTheFilesLinesDo) {
         {"LF", "; comment \\\n[S]\nK=old\n", "; comment \\\n[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
         {"LF, no end after the last line", "[S]\nK=old", "[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
         {"CR LF", "[S]\r\nK=old\r\n", "[S]\r\nK=new\r\nAdded=1\r\n[New]\r\nK=v\r\n"},
+        {"LF with a byte-order mark", "\xEF\xBB\xBF[S]\nK=old\n",
+         "\xEF\xBB\xBF[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
         {"a new file", QByteArray(), "[S]\r\nK=new\r\nAdded=1\r\n[New]\r\nK=v\r\n"},
     };
     for (const Case& c : cases) {
