@@ -38,6 +38,31 @@ const GameKey kGames[3] = {
      "My Battle for Middle-earth Files"},
 };
 
+// A picture as the game writes it beside a map: an uncompressed 24-bit TGA, top row first, here a
+// sky-to-ground gradient tinted per map.
+QByteArray mapPicture(int tint) {
+    constexpr int width = 128;
+    constexpr int height = 96;
+    QByteArray tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour
+    tga[12] = char(width & 0xFF);
+    tga[13] = char(width >> 8);
+    tga[14] = char(height & 0xFF);
+    tga[15] = char(height >> 8);
+    tga[16] = 24;
+    tga[17] = 0x20; // top-left origin
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height / 2;
+            const int shade = sky ? 255 - y * 2 : 80 + (x + y + tint * 40) % 90;
+            tga.append(char(sky ? 255 : shade / 3));                       // blue
+            tga.append(char(sky ? shade : shade));                         // green
+            tga.append(char(sky ? shade / 2 : (shade + tint * 30) % 256)); // red
+        }
+    }
+    return tga;
+}
+
 } // namespace
 
 DemoFolders foldersBelow(const QString& root) {
@@ -118,6 +143,7 @@ bool addLaunchSamples(const DemoFolders& folders) {
             const QString folder = joinPath(folders.userData[game], u"Maps/" + name);
             ok = makeFolder(folder).ok() && ok;
             ok = writeFile(joinPath(folder, name + u".map"), "CkMp").ok() && ok;
+            ok = writeFile(joinPath(folder, name + u".tga"), mapPicture(game)).ok() && ok;
         }
         // Stand-ins for the games' executables, so that "/launch" has something to start.
         ok = writeFile(joinPath(folders.install[game], executableName(GameKind(game))), "MZ demo stand-in\n")

@@ -5,6 +5,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "i18n/language_generator.h"
+#include "i18n/translate_form.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
@@ -137,6 +138,9 @@ StartupResult runStartup(const QStringList& arguments) {
     int game = Generals;
     switch (dispatchBranch(arguments, &game)) {
     case StartupBranch::Launch:
+        // No window is open yet: the messages of a failed launch still speak the chosen language.
+        if (!env.TradFileName.isEmpty())
+            TranslateForm(env.TradFileName);
         // A launch that fails says why and ends in the main window instead of ending the program.
         if (const std::optional<LaunchFailure> failed = PrepareStartupShellMap(GameKind(game))
                                                             ? LaunchGame(GameKind(game))
