@@ -209,6 +209,11 @@ MapsPage::MapsPage(QWidget* panel)
     makeLabel(this, "LabelMapDate", "Date :", "MapDate", {430, 220, 70, 18});
     m_delete->setEnabled(false);
     connect(m_maps, &QListWidget::itemClicked, m_delete, [this] { m_delete->setEnabled(true); });
+    // A row reached with the keys can be deleted too.
+    connect(m_maps, &QListWidget::currentItemChanged, m_delete, [this](QListWidgetItem* current) {
+        if (current)
+            m_delete->setEnabled(true);
+    });
     connect(m_maps, &QListWidget::currentItemChanged, this, &MapsPage::showMap);
     connect(m_delete, &UserControl1::Click, this, &MapsPage::deleteMap);
 }
