@@ -1,11 +1,13 @@
 // marvok-demo FOLDER: makes the demo environment anew in FOLDER and prints the environment variables
 // that start the program on it.
 #include "app/demo_environment.h"
+#include "core/safe_write.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    marvok::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream err(stderr);

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -249,6 +250,8 @@ std::optional<LaunchFailure> LaunchGame(GameKind game, int watchMilliseconds) {
                 dup2(errorOutput, STDERR_FILENO);
             // Its own session: closing the terminal the program came from does not end the game.
             setsid();
+            // The game gets the signal's usual handling, not the one this program chose for itself.
+            signal(SIGXFSZ, SIG_DFL);
             execve(programPath.constData(), argv.data(), envp.data());
             error = errno;
         }
