@@ -233,7 +233,9 @@ std::optional<LaunchFailure> LaunchGame(GameKind game, int watchMilliseconds) {
     const QByteArray workingFolder = QFile::encodeName(plan.workingFolder);
     const QByteArray programPath = argumentBytes.front();
 
-    const int errorOutput = errorOutputFile();
+    // Started from a terminal, Wine's output goes there as usual; otherwise nobody would see it, so
+    // it is kept for the message of a failed start.
+    const int errorOutput = isatty(STDERR_FILENO) ? -1 : errorOutputFile();
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         if (errorOutput >= 0)
