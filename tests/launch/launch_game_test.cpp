@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace marvok;
@@ -202,8 +203,11 @@ TEST(LaunchGame, AFailedLaunchSaysWhy) {
         failed = LaunchGame(ZeroHour);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->kind, LaunchFailure::RunnerFailed);
-        EXPECT_EQ(failed->detail,
-                  QStringLiteral("refusing.sh (exit status 53)\nwine: Bad EXE format for generals.exe."));
+        // Its error output is in the message, unless the tests run on a terminal, which shows it itself.
+        const QString status = QStringLiteral("refusing.sh (exit status 53)");
+        EXPECT_EQ(failed->detail, isatty(STDERR_FILENO)
+                                      ? status
+                                      : status + QStringLiteral("\nwine: Bad EXE format for generals.exe."));
     }
     {
         // A runner that goes on running past the watch is a start, whatever it does later.
