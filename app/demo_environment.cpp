@@ -2,13 +2,15 @@
 
 #include "big/big_archive.h"
 #include "big/big_demo.h"
-#include "core/ini_runtime.h"
 #include "core/game_environment.h"
+#include "core/ini_runtime.h"
 #include "core/paths.h"
 #include "core/registry_runtime.h"
+#include "core/safe_write.h"
 #include "csf/csf_demo.h"
-#include "launch/startup_options.h"
 #include "install/install_demo.h"
+#include "launch/launch_game.h"
+#include "launch/startup_options.h"
 #include "replays/replay_demo.h"
 #include "shellmaps/shellmap_demo.h"
 
@@ -36,6 +38,31 @@ const GameKey kGames[3] = {
      "My Battle for Middle-earth Files"},
 };
 
+// A picture as the game writes it beside a map: an uncompressed 24-bit TGA, top row first, here a
+// sky-to-ground gradient tinted per map.
+QByteArray mapPicture(int tint) {
+    constexpr int width = 128;
+    constexpr int height = 96;
+    QByteArray tga(18, '\0');
+    tga[2] = 2; // uncompressed true colour
+    tga[12] = char(width & 0xFF);
+    tga[13] = char(width >> 8);
+    tga[14] = char(height & 0xFF);
+    tga[15] = char(height >> 8);
+    tga[16] = 24;
+    tga[17] = 0x20; // top-left origin
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height / 2;
+            const int shade = sky ? 255 - y * 2 : 80 + (x + y + tint * 40) % 90;
+            tga.append(char(sky ? 255 : shade / 3));                       // blue
+            tga.append(char(sky ? shade : shade));                         // green
+            tga.append(char(sky ? shade / 2 : (shade + tint * 30) % 256)); // red
+        }
+    }
+    return tga;
+}
+
 } // namespace
 
 DemoFolders foldersBelow(const QString& root) {
@@ -54,70 +81,88 @@ DemoFolders foldersBelow(const QString& root) {
 }
 
 bool addGameSettings(const DemoFolders& folders) {
-    QDir dir;
-    bool ok = dir.mkpath(folders.program);
+    bool ok = makeFolder(folders.program).ok();
     for (int game = 0; game < 3; ++game) {
-        ok = dir.mkpath(folders.install[game]) && ok;
-        ok = dir.mkpath(joinPath(folders.userData[game], QStringLiteral("Replays"))) && ok;
-        ok = dir.mkpath(joinPath(folders.userData[game], QStringLiteral("Maps"))) && ok;
+        ok = makeFolder(folders.install[game]).ok() && ok;
+        ok = makeFolder(joinPath(folders.userData[game], QStringLiteral("Replays"))).ok() && ok;
+        ok = makeFolder(joinPath(folders.userData[game], QStringLiteral("Maps"))).ok() && ok;
     }
     RegistryRuntime registry(folders.registry);
     for (int game = 0; game < GameCount; ++game) {
         const QString key = gameRegistryKey(GameKind(game));
-        registry.SaveString(HKEY_LOCAL_MACHINE, key, QStringLiteral("InstallPath"), folders.install[game]);
+        ok =
+            registry.SaveString(HKEY_LOCAL_MACHINE, key, QStringLiteral("InstallPath"), folders.install[game])
+                .ok() &&
+            ok;
         if (kGames[game].leafName)
-            registry.SaveString(HKEY_LOCAL_MACHINE, key, QStringLiteral("UserDataLeafName"),
-                                QString::fromLatin1(kGames[game].leafName));
+            ok = registry
+                     .SaveString(HKEY_LOCAL_MACHINE, key, QStringLiteral("UserDataLeafName"),
+                                 QString::fromLatin1(kGames[game].leafName))
+                     .ok() &&
+                 ok;
     }
-    registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"), folders.personal);
-    registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"), folders.appData);
-    return ok && QFile::exists(folders.registry);
+    ok = registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"), folders.personal)
+             .ok() &&
+         ok;
+    ok = registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"), folders.appData)
+             .ok() &&
+         ok;
+    return ok;
 }
 
 bool addDeliveredFiles(const DemoFolders& folders, const QString& deliveredFolder) {
     bool ok = true;
-    for (const QString& name : listFolder(deliveredFolder, QStringLiteral("*.ini;*.lng"), EntryKind::Files)) {
-        const QString target = joinPath(folders.program, name);
-        QFile::remove(target);
-        ok = QFile::copy(joinPath(deliveredFolder, name), target) && ok;
-    }
+    for (const QString& name : listFolder(deliveredFolder, QStringLiteral("*.ini;*.lng"), EntryKind::Files))
+        ok = copyFile(joinPath(deliveredFolder, name), joinPath(folders.program, name)).ok() && ok;
     return ok;
+}
+
+QString runnerPath(const DemoFolders& folders) {
+    return joinPath(folders.root, QStringLiteral("runner.sh"));
 }
 
 bool addLaunchSamples(const DemoFolders& folders) {
     RegistryRuntime registry(folders.registry);
-    registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(Generals),
-                        QStringLiteral(" -win -noshellmap"));
-    registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(ZeroHour),
-                        QStringLiteral(" -quickstart"));
+    bool ok = registry
+                  .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(Generals),
+                              QStringLiteral(" -win -noshellmap"))
+                  .ok();
+    ok = registry
+             .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(ZeroHour),
+                         QStringLiteral(" -quickstart"))
+             .ok() &&
+         ok;
     const char* maps[GameCount][3] = {
         {"Alpine Assault", "Tournament Desert", "Twilight Flame"},
         {"Defcon6", "Tournament Urban", "Winter Wolf"},
         {"Fords of Isen", "Helms Deep", "Rohan"},
     };
-    bool ok = true;
     for (int game = 0; game < GameCount; ++game) {
         for (const char* map : maps[game]) {
             const QString name = QString::fromLatin1(map);
             const QString folder = joinPath(folders.userData[game], u"Maps/" + name);
-            ok = QDir().mkpath(folder) && ok;
-            QFile file(joinPath(folder, name + u".map"));
-            ok = file.open(QIODevice::WriteOnly) && file.write("CkMp") == 4 && ok;
+            ok = makeFolder(folder).ok() && ok;
+            ok = writeFile(joinPath(folder, name + u".map"), "CkMp").ok() && ok;
+            ok = writeFile(joinPath(folder, name + u".tga"), mapPicture(game)).ok() && ok;
         }
+        // Stand-ins for the games' executables, so that "/launch" has something to start.
+        ok = writeFile(joinPath(folders.install[game], executableName(GameKind(game))), "MZ demo stand-in\n")
+                 .ok() &&
+             ok;
     }
-    // The runner shows what it would start instead of starting Wine.
-    const QString runner = joinPath(folders.root, QStringLiteral("runner.sh"));
-    QFile script(runner);
+    // The runner shows what it would start instead of starting Wine: on its output and in
+    // launches.log beside it.
     const QByteArray body = R"(#!/bin/sh
-# The demo's stand-in for wine: shows what would be started.
-printf 'Would start:' >&2
-printf ' [%s]' "$@" >&2
-printf '\n' >&2
+# The demo's stand-in for wine: shows what would be started, and from which folder.
+line="Would start in $(pwd):"
+for a in "$@"; do line="$line [$a]"; done
+printf '%s\n' "$line"
+printf '%s\n' "$line" >> "$(dirname "$0")/launches.log"
 )";
-    ok = script.open(QIODevice::WriteOnly) && script.write(body) == body.size() && ok;
-    script.close();
-    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther) &&
+    ok = writeFile(runnerPath(folders), body).ok() && ok;
+    return QFile::setPermissions(runnerPath(folders), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadGroup | QFile::ExeGroup |
+                                                          QFile::ReadOther | QFile::ExeOther) &&
            ok;
 }
 
@@ -129,14 +174,12 @@ bool addModSamples(const DemoFolders& folders) {
         {"Edain.big", "Rotwk Units.big", "Data.big"},
     };
     const QString readme = joinPath(folders.root, QStringLiteral("mod-readme.txt"));
-    QFile text(readme);
-    bool ok = text.open(QIODevice::WriteOnly) && text.write("[Mod]\r\nName=Demo\r\n") > 0;
-    text.close();
+    bool ok = writeFile(readme, "[Mod]\r\nName=Demo\r\n").ok();
     for (int game = 0; game < GameCount; ++game) {
         for (const char* mod : mods[game]) {
             const QString archive = joinPath(folders.install[game], QString::fromLatin1(mod));
-            ok = WriteArchive(archive, {SaveItem::fromFile(readme, QStringLiteral("Data\\INI\\Mod.ini"))}, {}, {},
-                              nullptr) &&
+            ok = WriteArchive(archive, {SaveItem::fromFile(readme, QStringLiteral("Data\\INI\\Mod.ini"))}, {},
+                              {}, nullptr) &&
                  ok;
         }
         const QString described = QString::fromLatin1(mods[game][0]).chopped(4);
@@ -145,7 +188,7 @@ bool addModSamples(const DemoFolders& folders) {
                                    joinPath(folders.install[game], described + u".ini")) == u"1" &&
              ok;
     }
-    return QFile::remove(readme) && ok;
+    return removeTree(readme).ok() && ok;
 }
 
 bool addCsfSamples(const DemoFolders& folders) {
@@ -176,7 +219,7 @@ QString shellMapArchivesFolder(const DemoFolders& folders) {
 
 bool makeDemoEnvironment(const QString& root, const QString& deliveredFolder, QString* error) {
     const DemoFolders folders = foldersBelow(root);
-    if (QDir(folders.root).exists() && !QDir(folders.root).removeRecursively()) {
+    if (!removeTree(folders.root).ok()) {
         *error = u"cannot remove the old demo folder " + folders.root;
         return false;
     }
@@ -188,15 +231,19 @@ bool makeDemoEnvironment(const QString& root, const QString& deliveredFolder, QS
          [&] {
              const QString english = joinPath(folders.program, QStringLiteral("English.lng"));
              RegistryRuntime registry(folders.registry);
-             registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), english);
-             return QFile::exists(english) &&
-                    registry.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")) == english;
+             return registry
+                        .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), english)
+                        .ok() &&
+                    QFile::exists(english) &&
+                    registry.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")) ==
+                        english;
          }},
         {"the start-up options, maps and runner", [&] { return addLaunchSamples(folders); }},
         {"the mods", [&] { return addModSamples(folders); }},
         {"the string tables", [&] { return addCsfSamples(folders); }},
         {"the replays", [&] { return addReplaySamples(folders); }},
-        {"the BIG archives", [&] { return addBigDemoContent(folders.install[ZeroHour], folders.personal, nullptr); }},
+        {"the BIG archives",
+         [&] { return addBigDemoContent(folders.install[ZeroHour], folders.personal, nullptr); }},
         {"the packages to install", [&] { return writeInstallDemoArchives(packagesFolder(folders)); }},
         {"the ShellMaps",
          [&] {

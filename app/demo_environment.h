@@ -25,9 +25,10 @@ bool addGameSettings(const DemoFolders& folders);
 // Copies the files delivered beside the executable (".ini", ".lng") into the program's folder.
 bool addDeliveredFiles(const DemoFolders& folders, const QString& deliveredFolder);
 
-// Stored start-up options, installed maps for each game and a runner script that shows what it would
-// start.
+// Stored start-up options, installed maps for each game, stand-ins for the games' executables and a
+// runner script ($MARVOK_RUNNER) that shows what it would start.
 bool addLaunchSamples(const DemoFolders& folders);
+QString runnerPath(const DemoFolders& folders);
 
 // Mod archives for each game, one with a description, beside archives named like the game's own.
 bool addModSamples(const DemoFolders& folders);

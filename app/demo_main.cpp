@@ -1,11 +1,13 @@
 // marvok-demo FOLDER: makes the demo environment anew in FOLDER and prints the environment variables
 // that start the program on it.
 #include "app/demo_environment.h"
+#include "core/safe_write.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    marvok::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream err(stderr);
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     }
     const auto folders = marvok::demo::foldersBelow(args[1]);
     QTextStream(stdout) << "MARVOK_REGISTRY=" << folders.registry << '\n'
-                        << "MARVOK_HOME=" << folders.program << '\n';
+                        << "MARVOK_HOME=" << folders.program << '\n'
+                        << "MARVOK_RUNNER=" << marvok::demo::runnerPath(folders) << '\n';
     return 0;
 }

@@ -596,7 +596,12 @@ void Form1::saveLanguageFile() {
     // every translated caption at the next start.
     const QListWidgetItem* item = m_languageFiles->currentItem();
     const QString path = item && item->isSelected() ? joinPath(m_languageFolder, item->text()) : QString();
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), path);
+    const Status saved =
+        registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), path);
+    if (!saved) {
+        ShowTableMessage(Msg::WriteFailed, saved.failure().path + u": " + saved.failure().reason);
+        return;
+    }
     ShowTableMessage(0);
 }
 

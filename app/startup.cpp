@@ -5,6 +5,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "i18n/language_generator.h"
+#include "i18n/translate_form.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
@@ -19,14 +20,36 @@ QString commandLineFromArguments(const QStringList& arguments) {
     return parts.join(u' ');
 }
 
-StartupBranch dispatchBranch(const QString& commandLine, int* game) {
-    if (commandLine.contains(u"/launch")) {
+namespace {
+
+const QString kLaunch = QStringLiteral("/launch");
+const QString kZeroHour = QStringLiteral("/zh");
+const QString kGenerals = QStringLiteral("/gen");
+const QString kMiddleEarth = QStringLiteral("/bfme");
+const QString kGenerateLanguageFile = QStringLiteral("/genlanfile");
+
+bool hasSwitch(const QStringList& arguments, const QString& name) {
+    return arguments.contains(name, Qt::CaseInsensitive);
+}
+
+bool isSwitch(const QString& argument) {
+    for (const QString& name : {kLaunch, kZeroHour, kGenerals, kMiddleEarth, kGenerateLanguageFile}) {
+        if (argument.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StartupBranch dispatchBranch(const QStringList& arguments, int* game) {
+    if (hasSwitch(arguments, kLaunch)) {
         int launched = -1;
-        if (commandLine.contains(u"/zh"))
+        if (hasSwitch(arguments, kZeroHour))
             launched = ZeroHour;
-        else if (commandLine.contains(u"/gen"))
+        else if (hasSwitch(arguments, kGenerals))
             launched = Generals;
-        else if (commandLine.contains(u"/bfme"))
+        else if (hasSwitch(arguments, kMiddleEarth))
             launched = BattleForMiddleEarth;
         if (launched >= 0) {
             if (game)
@@ -35,11 +58,20 @@ StartupBranch dispatchBranch(const QString& commandLine, int* game) {
         }
         return StartupBranch::MainWindow;
     }
-    if (commandLine.contains(u"/genlanfile"))
+    if (hasSwitch(arguments, kGenerateLanguageFile))
         return StartupBranch::GenerateLanguageFile;
-    if (!commandLine.isEmpty())
+    if (!arguments.isEmpty())
         return StartupBranch::Install;
     return StartupBranch::MainWindow;
+}
+
+QStringList fileArguments(const QStringList& arguments) {
+    QStringList files;
+    for (const QString& argument : arguments) {
+        if (!isSwitch(argument))
+            files << argument;
+    }
+    return files;
 }
 
 namespace {
@@ -63,10 +95,34 @@ std::vector<WindowLoader> generatorWindows() {
             loadWindow<frmInstallRep>()};
 }
 
+void showLaunchFailure(const LaunchFailure& failure) {
+    switch (failure.kind) {
+    case LaunchFailure::NotInstalled:
+        ShowTableMessage(Msg::LaunchGameNotInstalled);
+        break;
+    case LaunchFailure::ExecutableMissing:
+        ShowTableMessage(Msg::LaunchExecutableMissing, failure.detail);
+        break;
+    case LaunchFailure::RunnerMissing:
+        ShowTableMessage(Msg::LaunchRunnerMissing, failure.detail);
+        break;
+    case LaunchFailure::RunnerFailed:
+        ShowTableMessage(Msg::LaunchRunnerFailed, failure.detail);
+        break;
+    }
+}
+
 } // namespace
 
 StartupResult runStartup(const QString& commandLine) {
-    seedProgramFolder();
+    return runStartup(splitWindowsArguments(commandLine));
+}
+
+StartupResult runStartup(const QStringList& arguments) {
+    const QString commandLine = commandLineFromArguments(arguments);
+    // Without its delivered files the program still runs; the pages then show what is missing.
+    if (QString error; !seedProgramFolder(&error))
+        qWarning("marvok: %s", qPrintable(error));
     createServices();
     GameEnvironment& env = environment();
     readInstallFolders(registry(), env);
@@ -80,10 +136,17 @@ StartupResult runStartup(const QString& commandLine) {
     env.CommandLine = commandLine.toLower();
 
     int game = Generals;
-    switch (dispatchBranch(env.CommandLine, &game)) {
+    switch (dispatchBranch(arguments, &game)) {
     case StartupBranch::Launch:
-        // A launch that fails ends in the main window instead of ending the program.
-        if (PrepareStartupShellMap(GameKind(game)) && LaunchGame(GameKind(game)))
+        // No window is open yet: the messages of a failed launch still speak the chosen language.
+        if (!env.TradFileName.isEmpty())
+            TranslateForm(env.TradFileName);
+        // A launch that fails says why and ends in the main window instead of ending the program.
+        if (const std::optional<LaunchFailure> failed = PrepareStartupShellMap(GameKind(game))
+                                                            ? LaunchGame(GameKind(game))
+                                                            : LaunchFailure{LaunchFailure::NotInstalled, {}})
+            showLaunchFailure(*failed);
+        else
             return {};
         break;
     case StartupBranch::GenerateLanguageFile:
@@ -91,7 +154,9 @@ StartupResult runStartup(const QString& commandLine) {
         return {nullptr, true};
     case StartupBranch::Install:
         // The installer's own window; the program ends when it closes.
-        openInstallHome(env.CommandLineAsTyped);
+        openInstallHome(fileArguments(arguments).isEmpty()
+                            ? env.CommandLineAsTyped
+                            : commandLineFromArguments(fileArguments(arguments)));
         return {nullptr, true};
     case StartupBranch::MainWindow:
         break;

@@ -13,8 +13,13 @@ QString commandLineFromArguments(const QStringList& arguments);
 
 enum class StartupBranch { Launch, GenerateLanguageFile, Install, MainWindow };
 
-// The branch a lower-cased command line takes; `game` is set for a launch (0, 1 or 2).
-StartupBranch dispatchBranch(const QString& commandLine, int* game = nullptr);
+// The branch the arguments take. The switches ("/launch", "/zh", "/gen", "/bfme", "/genlanfile") are
+// whole arguments compared without case; any other argument is a file to install, whatever its path
+// holds. `game` is set for a launch (0, 1 or 2).
+StartupBranch dispatchBranch(const QStringList& arguments, int* game = nullptr);
+
+// The arguments that are not switches: the file to install.
+QStringList fileArguments(const QStringList& arguments);
 
 // Runs start-up. Returns the main window when one was opened (owned by the caller), else nullptr;
 // `windowOpened` tells whether any window remains for the event loop.
@@ -22,6 +27,8 @@ struct StartupResult {
     Form1* mainWindow = nullptr;
     bool windowOpened = false;
 };
+StartupResult runStartup(const QStringList& arguments);
+// The same for a command line as Windows would pass it, split as Windows splits it.
 StartupResult runStartup(const QString& commandLine);
 
 } // namespace marvok

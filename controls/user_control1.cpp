@@ -120,14 +120,15 @@ void UserControl1::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
 }
 
-// Space clicks when it comes up, as on a standard button, so a held key does not repeat the click;
-// Enter clicks at once, and once.
+// Space and Enter click on the key press, once: the repeats of a held key do not click again. A held
+// Space shows the button pressed until it comes up.
 void UserControl1::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Space:
         if (!event->isAutoRepeat()) {
             m_spaceHeld = true;
             setPressed(true);
+            emit Click();
         }
         break;
     case Qt::Key_Return:
@@ -159,7 +160,6 @@ void UserControl1::keyReleaseEvent(QKeyEvent* event) {
     }
     m_spaceHeld = false;
     setPressed(false);
-    emit Click();
 }
 
 // Two controls with the same access key: the key moves the focus instead of clicking.

@@ -72,6 +72,17 @@ UserFolder readFolder(const RegistryRuntime& store, quint32 hKey, const QString&
     return folder;
 }
 
+// An absolute folder of the settings store as it is spelled on disk, when it exists only in another
+// letter case; as stored otherwise.
+QString onDiskSpelling(const QString& path) {
+    if (path.isEmpty() || !path.startsWith(u'/') || QFileInfo::exists(path))
+        return path;
+    const QString found = existingPathIgnoringCase(QStringLiteral("/"), path);
+    if (found.isEmpty())
+        return path;
+    return path.endsWith(u'/') ? withTrailingSeparator(found) : found;
+}
+
 } // namespace
 
 void readInstallFolders(const RegistryRuntime& store, GameEnvironment& env) {
@@ -81,23 +92,25 @@ void readInstallFolders(const RegistryRuntime& store, GameEnvironment& env) {
         // A prefix keeps the keys of a game whose folder is gone; it is not installed.
         if (!folder.prefix.isEmpty() && !QFileInfo(folder.path).isDir())
             folder = {};
+        folder.path = onDiskSpelling(folder.path);
         env.InstallFolder[game] = folder.path;
         env.PrefixOf[game] = folder.prefix;
     }
 }
 
 void composePlayerFolders(const RegistryRuntime& store, GameEnvironment& env) {
-    const UserFolder personal =
-        readFolder(store, HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"));
-    const UserFolder appData =
-        readFolder(store, HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"));
+    UserFolder personal = readFolder(store, HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"));
+    UserFolder appData = readFolder(store, HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"));
+    personal.path = onDiskSpelling(personal.path);
+    appData.path = onDiskSpelling(appData.path);
     const auto leaf = [&store](GameKind game) {
         return store.GetString(HKEY_LOCAL_MACHINE, gameRegistryKey(game), QStringLiteral("UserDataLeafName"));
     };
-    // Inside a prefix the games made these folders; the case they gave them may not be ours.
+    // The games made these folders; the case they gave them may not be ours. An empty base stays a
+    // relative name, as before.
     const auto join = [](const UserFolder& base, const QString& relative) {
-        return base.prefix.isEmpty() ? joinPath(base.path, relative)
-                                     : resolvePathIgnoringCase(base.path, relative);
+        return base.path.isEmpty() ? joinPath(base.path, relative)
+                                   : resolvePathIgnoringCase(base.path, relative);
     };
     const UserFolder* bases[GameCount] = {&personal, &personal, &appData};
     const QString leaves[GameCount] = {QStringLiteral("Command and Conquer Generals Data"), leaf(ZeroHour),

@@ -49,10 +49,11 @@ inline const QString ShellFoldersKey =
 
 // Reads the installation folders (Zero Hour first, then Generals, then The Battle for Middle-earth).
 // A folder read from a Wine prefix is turned into a folder of this file system; one that does not
-// exist there counts as not installed.
+// exist there counts as not installed. A folder that exists only in another letter case is taken as
+// it is spelled on disk.
 void readInstallFolders(const RegistryRuntime& store, GameEnvironment& env);
-// Composes the replays and maps folders of all three games from the user's folders. Folders of a Wine
-// prefix are found on disk without regard to case.
+// Composes the replays and maps folders of all three games from the user's folders; every part is
+// found on disk without regard to case (a part that does not exist keeps its spelling).
 void composePlayerFolders(const RegistryRuntime& store, GameEnvironment& env);
 
 } // namespace marvok

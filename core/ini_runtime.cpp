@@ -20,6 +20,7 @@ struct IniLine {
 struct IniText {
     std::vector<IniLine> lines;
     Encoding encoding = Encoding::Ascii;
+    bool byteOrderMark = false; // a UTF-8 file that begins with one keeps it
 
     QString decode(const QByteArray& bytes) const {
         return encoding == Encoding::Windows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
@@ -33,13 +34,15 @@ Encoding detectEncoding(const QByteArray& bytes) {
     return isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-std::optional<IniText> load(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+// The file's lines; an absent file gives no lines, one that cannot be read nothing.
+std::optional<IniText> load(const QString& fileName, Failure* failure = nullptr) {
+    const std::optional<FileContent> content = readWholeFile(fileName, failure);
+    if (!content)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     IniText text;
-    text.encoding = detectEncoding(bytes);
+    text.byteOrderMark = content->bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray bytes = text.byteOrderMark ? content->bytes.mid(3) : content->bytes;
+    text.encoding = text.byteOrderMark ? Encoding::Utf8 : detectEncoding(bytes);
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
@@ -134,7 +137,12 @@ QByteArray encode(const QString& line, Encoding encoding) {
 } // namespace
 
 QString INIRuntime::ReadINI(const QString& Entete, const QString& Variable, const QString& FileName) const {
-    const auto text = load(FileName);
+    return ReadINI(Entete, Variable, FileName, nullptr);
+}
+
+QString INIRuntime::ReadINI(const QString& Entete, const QString& Variable, const QString& FileName,
+                            Failure* failure) const {
+    const auto text = load(FileName, failure);
     if (!text)
         return {};
     const Location where = locate(*text, Entete, Variable);
@@ -152,7 +160,13 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     QString value = Valeur;
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
 
-    IniText text = load(FileName).value_or(IniText{});
+    // A file that exists but cannot be read is never replaced by one holding only the new entry.
+    std::optional<IniText> loaded = load(FileName);
+    if (!loaded)
+        return kFailed;
+    IniText& text = *loaded;
+    // New lines end as the file's lines do; CR LF for a new file.
+    const QByteArray lineEnd = !text.lines.empty() && text.lines.front().end == "\n" ? "\n" : "\r\n";
     Location where = locate(text, Entete, Variable);
     const QString keyName = where.keyLine >= 0 ? where.keySpelling : Variable;
     const QString entryLine = keyName + u'=' + value;
@@ -170,10 +184,10 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     }
 
     // A last line without a line end, or ending in a lone CR, must not run into the new one.
-    const auto insertLine = [&text](int at, QByteArray bytes) {
+    const auto insertLine = [&text, &lineEnd](int at, QByteArray bytes) {
         if (at > 0 && !text.lines[at - 1].end.endsWith('\n'))
-            text.lines[at - 1].end = "\r\n";
-        text.lines.insert(text.lines.begin() + at, IniLine{std::move(bytes), "\r\n"});
+            text.lines[at - 1].end = lineEnd;
+        text.lines.insert(text.lines.begin() + at, IniLine{std::move(bytes), lineEnd});
     };
     if (where.header < 0) {
         const int end = static_cast<int>(text.lines.size());
@@ -182,13 +196,13 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
     } else if (where.keyLine >= 0) {
         text.lines[where.keyLine].bytes = encode(entryLine, target);
         if (text.lines[where.keyLine].end.isEmpty())
-            text.lines[where.keyLine].end = "\r\n";
+            text.lines[where.keyLine].end = lineEnd;
     } else {
         insertLine((where.lastEntry >= 0 ? where.lastEntry : where.header) + 1, encode(entryLine, target));
     }
 
     const auto joined = [&text] {
-        QByteArray out;
+        QByteArray out = text.byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
         for (const IniLine& line : text.lines)
             out += line.bytes + line.end;
         return out;

@@ -120,8 +120,7 @@ const std::map<int, MessageInfo>& table() {
         // BIG editor and preview: 50 to 59.
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
-          Exclamation,
-          QStringLiteral("Extraction de BIG")}},
+          Exclamation, QStringLiteral("Extraction de BIG")}},
         // Install dialogs: 60 to 69.
         {Msg::InstallGameNotChosen,
          {QStringLiteral("Veuillez choisir le jeu pour lequel installer les fichiers."), Exclamation, {}}},
@@ -131,9 +130,30 @@ const std::map<int, MessageInfo>& table() {
           Critical,
           {}}},
         {Msg::InstallCopyFailed,
-         {QStringLiteral("Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
+         {QStringLiteral(
+              "Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
           Critical,
           {}}},
+        // Start-up, launch, mods and maps: 70 to 79.
+        {Msg::LaunchGameNotInstalled,
+         {QStringLiteral("Le jeu n'a pas été détecté sur votre ordinateur. Impossible de le lancer."),
+          Critical,
+          {}}},
+        {Msg::LaunchExecutableMissing,
+         {QStringLiteral("Impossible de lancer le jeu : le fichier %1 est introuvable."), Critical, {}}},
+        {Msg::LaunchRunnerMissing,
+         {QStringLiteral("Impossible de lancer le jeu : le programme %1 ne peut pas être démarré. Wine "
+                         "est-il installé ?"),
+          Critical,
+          {}}},
+        {Msg::LaunchRunnerFailed,
+         {QStringLiteral(
+              "Le jeu n'a pas pu être lancé : le programme de lancement s'est arrêté aussitôt avec "
+              "une erreur.\r\n\r\n%1"),
+          Critical,
+          {}}},
+        {Msg::MapPictureUnreadable,
+         {QStringLiteral("Aperçu indisponible : ce système ne sait pas lire les images TGA."), Ok, {}}},
     };
     return messages;
 }

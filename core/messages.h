@@ -78,6 +78,12 @@ constexpr int BigExtractionIncomplete = 50;
 constexpr int InstallGameNotChosen = 60;
 constexpr int InstallGameNotInstalled = 61;
 constexpr int InstallCopyFailed = 62;
+// Start-up, launch, mods and maps: 70 to 79.
+constexpr int LaunchGameNotInstalled = 70;
+constexpr int LaunchExecutableMissing = 71;
+constexpr int LaunchRunnerMissing = 72;
+constexpr int LaunchRunnerFailed = 73;
+constexpr int MapPictureUnreadable = 74;
 } // namespace Msg
 
 } // namespace marvok

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace marvok {
@@ -18,7 +20,10 @@ struct Line {
     QString text;
     QByteArray raw; // the line's bytes as read, for lines of UTF-8 files kept as they were
     bool keepRaw = false;
+    QByteArray end; // "\r\n", "\n", or empty for a last line without one
 };
+
+enum class StoreEncoding { Utf8, Utf16, Regedit4 };
 
 enum class ValueKind { String, Dword, Other };
 
@@ -30,7 +35,7 @@ struct Value {
 };
 
 // One value entry of a block: its first line and the number of lines it spans (hex data may be
-// continued on further lines that end with "\").
+// continued on further lines that end with "\", as regedit writes it; nothing else continues).
 struct ValueEntry {
     int first = 0;
     int count = 1;
@@ -146,6 +151,14 @@ std::optional<Value> parseValue(const QString& logicalLine) {
     return value;
 }
 
+// A line that starts a hex value ("name"=hex:... or hex(n):...), the only kind regedit continues.
+bool startsHexValue(const QString& line) {
+    static const QRegularExpression hex(
+        QStringLiteral(R"(^\s*(@|"(?:[^"\\]|\\.)*")\s*=\s*hex(\([0-9a-f]+\))?:)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return hex.match(line).hasMatch();
+}
+
 QString formatValueName(const QString& name) {
     return name.isEmpty() ? QStringLiteral("@") : u'"' + escapeString(name) + u'"';
 }
@@ -168,33 +181,50 @@ QString formatDword(const QString& name, qint32 number) {
 
 class RegistryFile {
 public:
-    static RegistryFile load(const QString& path) {
+    // The store's lines; an absent file gives an empty store, one that cannot be read nothing.
+    static std::optional<RegistryFile> load(const QString& path, Failure* failure = nullptr) {
+        const std::optional<FileContent> content = readWholeFile(path, failure);
+        if (!content)
+            return std::nullopt;
         RegistryFile file;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return file;
-        const QByteArray bytes = f.readAll();
+        const QByteArray& bytes = content->bytes;
+        // Splits at LF; each line keeps its own end, the last one may have none.
+        const auto addLines = [&file](const auto& text, auto makeLine) {
+            using Unit = std::decay_t<decltype(text.at(0))>;
+            qsizetype start = 0;
+            while (start < text.size()) {
+                qsizetype newline = text.indexOf(Unit(u'\n'), start);
+                Line line;
+                qsizetype stop = newline < 0 ? text.size() : newline;
+                line.end = newline < 0 ? QByteArray() : QByteArray("\n");
+                if (stop > start && text.at(stop - 1) == Unit(u'\r')) {
+                    --stop;
+                    line.end.prepend('\r');
+                }
+                makeLine(line, text.mid(start, stop - start));
+                file.m_lines.push_back(std::move(line));
+                start = newline < 0 ? text.size() : newline + 1;
+            }
+        };
         if (bytes.startsWith("\xFF\xFE")) {
+            file.m_encoding = StoreEncoding::Utf16;
             const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
                                                     (bytes.size() - 2) / 2);
-            for (const QString& line : text.split(u'\n'))
-                file.append(line.endsWith(u'\r') ? line.chopped(1) : line);
+            addLines(text, [](Line& line, const QString& piece) { line.text = piece; });
         } else {
             const bool utf8 = !bytes.startsWith("REGEDIT4");
-            const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-            for (QByteArray raw : body.split('\n')) {
-                if (raw.endsWith('\r'))
-                    raw.chop(1);
-                Line line;
+            file.m_encoding = utf8 ? StoreEncoding::Utf8 : StoreEncoding::Regedit4;
+            file.m_byteOrderMark = utf8 && bytes.startsWith("\xEF\xBB\xBF");
+            const QByteArray body = file.m_byteOrderMark ? bytes.mid(3) : bytes;
+            addLines(body, [utf8](Line& line, const QByteArray& raw) {
                 line.text = utf8 ? QString::fromUtf8(raw) : decodeWindows1252(raw);
                 line.raw = raw;
                 line.keepRaw = utf8;
-                file.m_lines.push_back(std::move(line));
-            }
+            });
         }
-        // split() gives one empty line after the final line break; it is not a line of the file.
-        if (!file.m_lines.empty() && file.m_lines.back().text.isEmpty())
-            file.m_lines.pop_back();
+        // New lines end as the file's lines do; CR LF, as regedit writes, for a new file.
+        if (!file.m_lines.empty() && file.m_lines.front().end == "\n")
+            file.m_lineEnd = "\n";
         if (!file.m_lines.empty() && file.m_lines.front().text.trimmed() == u"REGEDIT4")
             file.m_lines.erase(file.m_lines.begin());
         if (!file.m_lines.empty() && file.m_lines.front().text != kHeader)
@@ -218,12 +248,13 @@ public:
             ValueEntry entry;
             entry.first = i;
             QString logical = m_lines[i].text;
-            while (logical.endsWith(u'\\') && i + 1 < block.second) {
+            const bool hex = startsHexValue(logical);
+            while (hex && logical.endsWith(u'\\') && i + 1 < block.second) {
                 logical.chop(1);
                 logical += m_lines[++i].text.trimmed();
             }
             entry.count = i - entry.first + 1;
-            entry.continuesPastBlock = logical.endsWith(u'\\');
+            entry.continuesPastBlock = hex && logical.endsWith(u'\\');
             if (auto value = parseValue(logical)) {
                 entry.value = *value;
                 entries.push_back(entry);
@@ -308,15 +339,24 @@ public:
         return removed;
     }
 
-    bool save(const QString& path) const {
+    Status save(const QString& path) const {
         QByteArray out;
-        for (const Line& line : m_lines) {
-            out += line.keepRaw ? line.raw : line.text.toUtf8();
-            out += "\r\n";
+        if (m_encoding == StoreEncoding::Utf16) {
+            QString text;
+            for (const Line& line : m_lines)
+                text += line.text + QString::fromLatin1(line.end);
+            out = QByteArray("\xFF\xFE") +
+                  QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        } else {
+            if (m_byteOrderMark)
+                out += "\xEF\xBB\xBF";
+            for (const Line& line : m_lines)
+                out += (line.keepRaw ? line.raw : line.text.toUtf8()) + line.end;
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (Status made = makeFolder(QFileInfo(path).absolutePath()); !made)
+            return made;
         // The user's own link to the store is followed, so the store stays where they keep it.
-        return writeFile(path, out, LinkPolicy::FollowLink).ok();
+        return writeFile(path, out, LinkPolicy::FollowLink);
     }
 
 private:
@@ -331,12 +371,19 @@ private:
 
     void append(const QString& text) { insert(lineCount(), text); }
     void insert(int at, const QString& text) {
+        // A last line without its end must not run into the new one.
+        if (at > 0 && m_lines[at - 1].end.isEmpty())
+            m_lines[at - 1].end = m_lineEnd;
         Line line;
         line.text = text;
+        line.end = m_lineEnd;
         m_lines.insert(m_lines.begin() + at, std::move(line));
     }
 
     std::vector<Line> m_lines;
+    StoreEncoding m_encoding = StoreEncoding::Utf8;
+    bool m_byteOrderMark = false;
+    QByteArray m_lineEnd = "\r\n";
 };
 
 // The value in the Wine prefix, for the roots a prefix has, except the program's own settings key:
@@ -372,15 +419,37 @@ RegistryRuntime::RegistryRuntime(QString storePath, QString winePrefix)
     : m_storePath(std::move(storePath))
     , m_winePrefix(std::move(winePrefix)) {}
 
-void RegistryRuntime::SaveKey(quint32 hKey, const QString& strPath) {
+namespace {
+
+// The store for a read: one that cannot be read has nothing to give.
+RegistryFile storeForReading(const QString& path) {
+    return RegistryFile::load(path).value_or(RegistryFile());
+}
+
+// Loads the store, lets `change` edit it and writes it back when `change` says it changed something.
+// A store that exists but cannot be read is never replaced: every other setting would be lost.
+template <typename Change> Status rewriteStore(const QString& path, Change change) {
+    Failure failure;
+    std::optional<RegistryFile> file = RegistryFile::load(path, &failure);
+    if (!file)
+        return failure;
+    if (!change(*file))
+        return {};
+    return file->save(path);
+}
+
+} // namespace
+
+Status RegistryRuntime::SaveKey(quint32 hKey, const QString& strPath) {
     const QString key = fullKeyName(hKey, strPath);
     if (key.isEmpty())
-        return;
-    RegistryFile file = RegistryFile::load(m_storePath);
-    if (file.findBlock(key))
-        return;
-    file.ensureKey(key);
-    file.save(m_storePath);
+        return Failure::because(FailedAction::Write, m_storePath, QStringLiteral("unknown root key"));
+    return rewriteStore(m_storePath, [&](RegistryFile& file) {
+        if (file.findBlock(key))
+            return false;
+        file.ensureKey(key);
+        return true;
+    });
 }
 
 QString RegistryRuntime::GetString(quint32 hKey, const QString& strPath, const QString& strValue) const {
@@ -392,7 +461,7 @@ QString RegistryRuntime::GetString(quint32 hKey, const QString& strPath, const Q
     if (fromPrefix)
         fromPrefix->clear();
     QString text;
-    if (const auto value = RegistryFile::load(m_storePath).findValue(fullKeyName(hKey, strPath), strValue)) {
+    if (const auto value = storeForReading(m_storePath).findValue(fullKeyName(hKey, strPath), strValue)) {
         if (value->kind != ValueKind::String)
             return {};
         text = value->text;
@@ -408,44 +477,44 @@ QString RegistryRuntime::GetString(quint32 hKey, const QString& strPath, const Q
     return nul < 0 ? text : text.left(nul);
 }
 
-void RegistryRuntime::SaveString(quint32 hKey, const QString& strPath, const QString& strValue,
-                                 const QString& strdata) {
+Status RegistryRuntime::SaveString(quint32 hKey, const QString& strPath, const QString& strValue,
+                                   const QString& strdata) {
     const QString key = fullKeyName(hKey, strPath);
     if (key.isEmpty())
-        return;
-    RegistryFile file = RegistryFile::load(m_storePath);
-    file.setValue(key, strValue, [&](const QString& name) { return formatString(name, strdata); });
-    file.save(m_storePath);
+        return Failure::because(FailedAction::Write, m_storePath, QStringLiteral("unknown root key"));
+    return rewriteStore(m_storePath, [&](RegistryFile& file) {
+        file.setValue(key, strValue, [&](const QString& name) { return formatString(name, strdata); });
+        return true;
+    });
 }
 
 qint32 RegistryRuntime::GetDword(quint32 hKey, const QString& strPath, const QString& strValueName) const {
-    if (const auto value =
-            RegistryFile::load(m_storePath).findValue(fullKeyName(hKey, strPath), strValueName))
+    if (const auto value = storeForReading(m_storePath).findValue(fullKeyName(hKey, strPath), strValueName))
         return value->kind == ValueKind::Dword ? value->number : 0;
     const auto wine = prefixValue(m_winePrefix, hKey, strPath, strValueName);
     return wine && wine->kind == WineValueKind::Dword ? wine->number : 0;
 }
 
-void RegistryRuntime::SaveDword(quint32 hKey, const QString& strPath, const QString& strValueName,
-                                qint32 lData) {
+Status RegistryRuntime::SaveDword(quint32 hKey, const QString& strPath, const QString& strValueName,
+                                  qint32 lData) {
     const QString key = fullKeyName(hKey, strPath);
     if (key.isEmpty())
-        return;
-    RegistryFile file = RegistryFile::load(m_storePath);
-    file.setValue(key, strValueName, [&](const QString& name) { return formatDword(name, lData); });
-    file.save(m_storePath);
+        return Failure::because(FailedAction::Write, m_storePath, QStringLiteral("unknown root key"));
+    return rewriteStore(m_storePath, [&](RegistryFile& file) {
+        file.setValue(key, strValueName, [&](const QString& name) { return formatDword(name, lData); });
+        return true;
+    });
 }
 
-void RegistryRuntime::DeleteKey(quint32 hKey, const QString& strKey) {
-    RegistryFile file = RegistryFile::load(m_storePath);
-    if (file.removeKey(fullKeyName(hKey, strKey)))
-        file.save(m_storePath);
+Status RegistryRuntime::DeleteKey(quint32 hKey, const QString& strKey) {
+    return rewriteStore(m_storePath,
+                        [&](RegistryFile& file) { return file.removeKey(fullKeyName(hKey, strKey)); });
 }
 
-void RegistryRuntime::DeleteValue(quint32 hKey, const QString& strPath, const QString& strValue) {
-    RegistryFile file = RegistryFile::load(m_storePath);
-    if (file.removeValue(fullKeyName(hKey, strPath), strValue))
-        file.save(m_storePath);
+Status RegistryRuntime::DeleteValue(quint32 hKey, const QString& strPath, const QString& strValue) {
+    return rewriteStore(m_storePath, [&](RegistryFile& file) {
+        return file.removeValue(fullKeyName(hKey, strPath), strValue);
+    });
 }
 
 } // namespace marvok

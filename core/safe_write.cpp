@@ -228,13 +228,82 @@ Status makeFolder(const QString& path) {
     return {};
 }
 
+namespace {
+
+// Gives the owner every right on the real folders of a tree about to be deleted: the entries of a
+// read-only folder could not be removed otherwise. Links are never followed, so nothing outside the
+// tree changes.
+void openUpFolders(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    if ((status.st_mode & S_IRWXU) != S_IRWXU && chmod(folder.c_str(), status.st_mode | S_IRWXU) != 0)
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        openUpFolders(entry.path());
+}
+
+} // namespace
+
 Status removeTree(const QString& path) {
+    const std::filesystem::path target(native(path).toStdString());
     std::error_code error;
     // remove_all removes links as links and does not descend through them.
-    std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), error);
+    std::filesystem::remove_all(target, error);
+    if (error == std::errc::permission_denied) {
+        openUpFolders(target);
+        error.clear();
+        std::filesystem::remove_all(target, error);
+    }
     if (error)
         return Failure::fromSystem(FailedAction::Remove, path, error.value());
     return {};
+}
+
+std::optional<FileContent> readWholeFile(const QString& path, Failure* failure, qint64 maxSize) {
+    const auto fail = [&](int error, const QString& reason = QString()) -> std::optional<FileContent> {
+        if (failure)
+            *failure = reason.isEmpty() ? Failure::fromSystem(FailedAction::Read, path, error)
+                                        : Failure::because(FailedAction::Read, path, reason);
+        return std::nullopt;
+    };
+    // Not blocking: a fifo in the file's place must not hang the program until someone writes to it.
+    const int descriptor = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return FileContent{true, {}};
+        return fail(errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{descriptor};
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0)
+        return fail(errno);
+    if (S_ISDIR(status.st_mode))
+        return fail(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return fail(0, QStringLiteral("not a regular file"));
+    if (status.st_size > maxSize)
+        return fail(EFBIG);
+    FileContent content;
+    content.bytes.resize(qsizetype(status.st_size));
+    qsizetype done = 0;
+    while (done < content.bytes.size()) {
+        const ssize_t got =
+            ::read(descriptor, content.bytes.data() + done, size_t(content.bytes.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(errno);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    content.bytes.truncate(done);
+    return content;
 }
 
 void ignoreFileSizeSignal() {

@@ -67,6 +67,16 @@ Status makeFolder(const QString& path);
 // everything below it, without following any link inside. A missing path is not a failure.
 Status removeTree(const QString& path);
 
+// Reads the whole of an existing file. `absent` tells "there is no file at `path`" (not a failure)
+// from "there is one but it cannot be read" (a failure: a folder or a fifo in its place, no
+// permission, a file past `maxSize`): a caller that rewrites a file it could not read would lose it.
+struct FileContent {
+    bool absent = false;
+    QByteArray bytes;
+};
+std::optional<FileContent> readWholeFile(const QString& path, Failure* failure,
+                                         qint64 maxSize = qint64(256) << 20);
+
 // A write past the shell's file-size limit (ulimit -f) then fails with "File too large" instead of
 // killing the process. The program, marvok-cli and our helper programs call it first thing.
 void ignoreFileSizeSignal();

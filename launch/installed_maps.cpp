@@ -1,9 +1,8 @@
 #include "launch/installed_maps.h"
 
 #include "core/paths.h"
+#include "core/safe_write.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace marvok {
@@ -17,37 +16,6 @@ QStringList listInstalledMaps(const QString& mapsFolder) {
     return maps;
 }
 
-namespace {
-
-// Removes `path` and everything below it without following links; read-only entries made writable.
-bool removeTree(const QString& path, QString* error) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir()) {
-        QFile file(path);
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        if (!file.remove()) {
-            *error = path + u": " + file.errorString();
-            return false;
-        }
-        return true;
-    }
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                    QFileDevice::ReadOwner);
-    const QFileInfoList children =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& child : children) {
-        if (!removeTree(child.filePath(), error))
-            return false;
-    }
-    if (!QDir().rmdir(path)) {
-        *error = path + u": cannot remove the folder";
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool deleteInstalledMap(const QString& mapsFolder, const QString& name, QString* error) {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')) {
         *error = u"\"" + name + u"\" is not a map of this folder";
@@ -58,7 +26,31 @@ bool deleteInstalledMap(const QString& mapsFolder, const QString& name, QString*
         *error = path + u": no such map";
         return false;
     }
-    return removeTree(path, error);
+    // Links inside are removed as links; nothing they point to changes.
+    if (Status removed = removeTree(path); !removed) {
+        *error = removed.failure().path + u": " + removed.failure().reason;
+        return false;
+    }
+    return true;
+}
+
+MapDetails mapDetails(const QString& mapsFolder, const QString& name) {
+    MapDetails details;
+    const QString entry = joinPath(mapsFolder, name);
+    const QFileInfo info(entry);
+    // A map is a folder "X" holding "X.map" (and the game's picture "X.tga"), or a file of its own.
+    if (info.isDir()) {
+        details.mapFile = existingPathIgnoringCase(entry, name + u".map");
+        details.picture = existingPathIgnoringCase(entry, name + u".tga");
+    } else if (info.isFile()) {
+        details.mapFile = entry;
+    }
+    const QFileInfo mapFile(details.mapFile.isEmpty() ? entry : details.mapFile);
+    if (mapFile.exists()) {
+        details.size = mapFile.isFile() ? mapFile.size() : -1;
+        details.modified = mapFile.lastModified();
+    }
+    return details;
 }
 
 } // namespace marvok

@@ -8,9 +8,12 @@
 #include "launch/mods.h"
 #include "launch/startup_options.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPixmap>
 
 namespace marvok {
 namespace {
@@ -20,6 +23,16 @@ constexpr int kTop = 48;
 
 void fillPanel(QWidget* page, QWidget* panel) {
     page->setGeometry(0, kTop, panel->width(), panel->height() - kTop);
+}
+
+// A failed write of the settings store or a file: the file and the system's reason.
+void showWriteFailure(const Failure& failure) {
+    ShowTableMessage(Msg::WriteFailed, failure.path + u": " + failure.reason);
+}
+
+// The archive file a row stands for.
+QString archiveOf(const QListWidgetItem* row) {
+    return row->data(Qt::UserRole).toString();
 }
 
 } // namespace
@@ -65,8 +78,13 @@ void StartupOptionsPage::save() {
         names << m_options->item(row)->text();
         ticked.push_back(m_options->item(row)->checkState() == Qt::Checked);
     }
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(environment().CurrentGame),
-                          storedOptionsValue(names, ticked));
+    const Status saved =
+        registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, optionsValueName(environment().CurrentGame),
+                              storedOptionsValue(names, ticked));
+    if (!saved) {
+        showWriteFailure(saved.failure());
+        return;
+    }
     ShowTableMessage(8);
 }
 
@@ -91,7 +109,8 @@ ModsPage::ModsPage(QWidget* panel)
     UserControl1* remove = makeButton(this, "UserControl110", "Supprimer", "Delete", {114, 380, 90, 21});
 
     connect(m_mods, &QListWidget::itemChanged, this, &ModsPage::tickChanged);
-    connect(m_mods, &QListWidget::itemClicked, this, &ModsPage::showMod);
+    // The row shown in "Fichier" follows the current row however it changes: mouse, keys or a tick.
+    connect(m_mods, &QListWidget::currentItemChanged, this, &ModsPage::showMod);
     connect(m_description, &QLineEdit::textEdited, this, &ModsPage::writeDescription);
     connect(remove, &UserControl1::Click, this, &ModsPage::deleteMod);
 }
@@ -104,42 +123,58 @@ void ModsPage::ListMods() {
     m_mods->clear();
     for (const QString& archive : listModArchives(env.InstallFolder[env.CurrentGame], env.CurrentGame)) {
         auto* row = new QListWidgetItem(archive.chopped(4), m_mods);
+        row->setData(Qt::UserRole, archive);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(archive == stored ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(isSameArchive(stored, archive) ? Qt::Checked : Qt::Unchecked);
     }
     m_filling = false;
-    m_fileName->setText(QStringLiteral("-"));
-    m_description->clear();
+    showMod(nullptr);
 }
 
 void ModsPage::tickChanged(QListWidgetItem* item) {
     if (m_filling)
         return;
     const bool ticked = item->checkState() == Qt::Checked;
-    const QString chosen = ticked ? item->text() + u".big" : QString();
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, modValueName(environment().CurrentGame), chosen);
+    const QString chosen = ticked ? archiveOf(item) : QString();
+    const Status saved = registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey,
+                                               modValueName(environment().CurrentGame), chosen);
+    if (!saved) {
+        showWriteFailure(saved.failure());
+        // The ticks show what the store really holds.
+        ListMods();
+        return;
+    }
     m_filling = true;
     for (int row = 0; row < m_mods->count(); ++row) {
         QListWidgetItem* other = m_mods->item(row);
-        other->setCheckState(ticked && other->text() == item->text() ? Qt::Checked : Qt::Unchecked);
+        other->setCheckState(ticked && other == item ? Qt::Checked : Qt::Unchecked);
     }
     m_filling = false;
+    // The ticked row is the one shown and described.
+    m_mods->setCurrentItem(item);
 }
 
 void ModsPage::showMod(QListWidgetItem* item) {
+    m_shownMod = item ? item->text() : QString();
+    if (!item) {
+        m_fileName->setText(QStringLiteral("-"));
+        m_description->clear();
+        return;
+    }
     const QString& folder = environment().InstallFolder[environment().CurrentGame];
-    m_fileName->setText(item->text() + u".big");
+    m_fileName->setText(archiveOf(item));
     m_description->setText(ini().ReadINI(QStringLiteral("Mod"), QStringLiteral("Comments"),
                                          modDescriptionPath(folder, item->text())));
 }
 
 void ModsPage::writeDescription(const QString& text) {
-    const QListWidgetItem* item = m_mods->currentItem();
-    if (!item || !item->isSelected())
+    // What is typed belongs to the row named in "Fichier", and to no other.
+    if (m_shownMod.isEmpty())
         return;
     const QString& folder = environment().InstallFolder[environment().CurrentGame];
-    ini().WriteINI(QStringLiteral("Mod"), QStringLiteral("Comments"), text,
-                   modDescriptionPath(folder, item->text()));
+    const QString file = modDescriptionPath(folder, m_shownMod);
+    if (ini().WriteINI(QStringLiteral("Mod"), QStringLiteral("Comments"), text, file) != u"1")
+        ShowTableMessage(Msg::WriteFailed, file);
 }
 
 void ModsPage::deleteMod() {
@@ -158,19 +193,64 @@ MapsPage::MapsPage(QWidget* panel)
     : QWidget(panel)
     , m_maps(new QListWidget(this))
     , m_add(makeButton(this, "UserControl13", "Ajouter", "Add", {16, 380, 90, 21}))
-    , m_delete(makeButton(this, "UserControl14", "Supprimer", "Delete", {114, 380, 90, 21})) {
+    , m_delete(makeButton(this, "UserControl14", "Supprimer", "Delete", {114, 380, 90, 21}))
+    , m_picture(new QLabel(this))
+    , m_size(makeLabel(this, "LabelMapSizeValue", "-", nullptr, {500, 200, 150, 18}))
+    , m_date(makeLabel(this, "LabelMapDateValue", "-", nullptr, {500, 220, 150, 18})) {
     setObjectName(QStringLiteral("MapsPage"));
     fillPanel(this, panel);
     m_maps->setObjectName(QStringLiteral("List2"));
     m_maps->setGeometry(16, 0, 400, 370);
+    m_picture->setObjectName(QStringLiteral("ImageMapPicture"));
+    m_picture->setGeometry(430, 0, 220, 190);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setWordWrap(true);
+    makeLabel(this, "LabelMapSize", "Taille :", "MapSize", {430, 200, 70, 18});
+    makeLabel(this, "LabelMapDate", "Date :", "MapDate", {430, 220, 70, 18});
     m_delete->setEnabled(false);
     connect(m_maps, &QListWidget::itemClicked, m_delete, [this] { m_delete->setEnabled(true); });
+    // A row reached with the keys can be deleted too.
+    connect(m_maps, &QListWidget::currentItemChanged, m_delete, [this](QListWidgetItem* current) {
+        if (current)
+            m_delete->setEnabled(true);
+    });
+    connect(m_maps, &QListWidget::currentItemChanged, this, &MapsPage::showMap);
     connect(m_delete, &UserControl1::Click, this, &MapsPage::deleteMap);
 }
 
 void MapsPage::ListInstalledMaps() {
     m_maps->clear();
     m_maps->addItems(listInstalledMaps(environment().MapsFolder[environment().CurrentGame]));
+    showMap(nullptr);
+}
+
+void MapsPage::showMap(QListWidgetItem* item) {
+    m_picture->clear();
+    m_size->setText(QStringLiteral("-"));
+    m_date->setText(QStringLiteral("-"));
+    if (!item)
+        return;
+    const MapDetails details = mapDetails(environment().MapsFolder[environment().CurrentGame], item->text());
+    const QLocale locale;
+    if (details.size >= 0)
+        m_size->setText(locale.formattedDataSize(details.size));
+    if (details.modified.isValid())
+        m_date->setText(locale.toString(details.modified, QLocale::ShortFormat));
+    if (details.picture.isEmpty())
+        return;
+    if (!QImageReader::supportedImageFormats().contains("tga")) {
+        const QString translated = MsgStrings()[Msg::MapPictureUnreadable];
+        m_picture->setText(translated.isEmpty() ? messageText(Msg::MapPictureUnreadable) : translated);
+        return;
+    }
+    QImageReader reader(details.picture);
+    // A damaged or huge picture is a missing preview, not a frozen page.
+    reader.setAllocationLimit(64);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    m_picture->setPixmap(
+        QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void MapsPage::deleteMap() {

@@ -49,6 +49,7 @@ private:
     QLabel* m_fileName;       // Label58
     QLineEdit* m_description; // Text7
     UserControl1* m_add;      // UserControl19
+    QString m_shownMod;       // the row named in "Fichier"; empty: none
     bool m_filling = false;
 };
 
@@ -62,11 +63,15 @@ public:
     UserControl1* addButton() const { return m_add; }
 
 private:
+    void showMap(QListWidgetItem* item);
     void deleteMap();
 
     QListWidget* m_maps;    // List2
     UserControl1* m_add;    // UserControl13
     UserControl1* m_delete; // UserControl14
+    QLabel* m_picture;      // the map's picture, beside the list
+    QLabel* m_size;
+    QLabel* m_date;
 };
 
 } // namespace marvok

@@ -1,8 +1,9 @@
 #include "launch/mods.h"
 
 #include "core/paths.h"
+#include "core/safe_write.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace marvok {
 
@@ -40,19 +41,30 @@ QStringList listModArchives(const QString& installFolder, GameKind game) {
 }
 
 QString modDescriptionPath(const QString& installFolder, const QString& modName) {
-    return joinPath(installFolder, modName + u".ini");
+    return resolvePathIgnoringCase(installFolder, modName + u".ini");
 }
 
 QString modArchivePath(const QString& installFolder, const QString& modName) {
-    return joinPath(installFolder, modName + u".big");
+    return resolvePathIgnoringCase(installFolder, modName + u".big");
+}
+
+bool isSameArchive(const QString& storedName, const QString& archive) {
+    return !storedName.isEmpty() && storedName.compare(archive, Qt::CaseInsensitive) == 0;
 }
 
 bool deleteModArchive(const QString& installFolder, const QString& modName, QString* error) {
-    QFile archive(modArchivePath(installFolder, modName));
-    if (archive.remove())
-        return true;
-    *error = archive.errorString();
-    return false;
+    const QString path = modArchivePath(installFolder, modName);
+    const QFileInfo info(path);
+    if (!info.isSymLink() && !info.isFile()) {
+        *error = path + u": no such mod";
+        return false;
+    }
+    // A link is removed as a link.
+    if (Status removed = removeTree(path); !removed) {
+        *error = removed.failure().path + u": " + removed.failure().reason;
+        return false;
+    }
+    return true;
 }
 
 } // namespace marvok

@@ -211,7 +211,10 @@ bool writeDemoCatalogue(const QString& programFolder, GameKind game, const QStri
 }
 
 bool writeZip(const QString& path, const std::vector<DemoFile>& files, QString* error) {
-    QFile::remove(path);
+    if (Status removed = removeTree(path); !removed) {
+        *error = removed.failure().describe();
+        return false;
+    }
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!archive) {
@@ -261,8 +264,17 @@ bool addShellMapDemoContent(const QString& programFolder,
          "port.bmp",
          {{"ShellMapMD.map", mapBytes("Port")}, {"port.bmp", paintBitmap(kNightPort)}}},
     };
+    const std::vector<DemoEntry> middleEarth = {
+        {"Gué de l'Isen",
+         "Les cavaliers du Rohan gardent le gué à l'aube.",
+         "http://www.example.org/shellmaps/isen",
+         "isen.bmp",
+         {{"ShellMap1.map", mapBytes("Isen")}, {"isen.bmp", paintBitmap(kCanyon)}}},
+    };
     if (!writeDemoCatalogue(programFolder, Generals, installFolders[Generals], generals, error) ||
-        !writeDemoCatalogue(programFolder, ZeroHour, installFolders[ZeroHour], zeroHour, error))
+        !writeDemoCatalogue(programFolder, ZeroHour, installFolders[ZeroHour], zeroHour, error) ||
+        !writeDemoCatalogue(programFolder, BattleForMiddleEarth, installFolders[BattleForMiddleEarth],
+                            middleEarth, error))
         return false;
 
     if (!QDir().mkpath(archivesFolder)) {

@@ -40,31 +40,42 @@ bool rotateStartupShellMap(GameKind game, const GameEnvironment& env, const Rota
     const QString& install = env.InstallFolder[game];
     if (install.isEmpty())
         return false;
-    const std::optional<int> count = readCatalogueCount(cataloguePath(game));
+    // The catalogue's name may be spelled in another case in the program's folder.
+    const QString catalogue = cataloguePath(game);
+    const QString onDisk = existingPathIgnoringCase(programFolder(), QFileInfo(catalogue).fileName());
+    const std::optional<int> count = readCatalogueCount(onDisk.isEmpty() ? catalogue : onDisk);
+    // No catalogue (no ShellMap installed yet): nothing to rotate, the game starts as it is.
     if (!count)
-        return false;
+        return true;
 
     const QString active = gameFolderPath(install, activeFolderName(game));
     const QFileInfo activeInfo(active);
     if (activeInfo.isDir() && !activeInfo.isSymLink()) {
+        bool cleared;
         if (const std::optional<int> index = activeEntryIndex(install, game)) {
-            moveFolder(active, gameFolderPath(install, entryFolderName(*index)));
+            cleared = moveFolder(active, gameFolderPath(install, entryFolderName(*index)));
         } else {
             if (!isDetectedShellMapNoticeHidden() && hooks.showNotice)
                 hooks.showNotice();
-            moveFolder(active, gameFolderPath(install, BackupFolderName));
+            cleared = moveFolder(active, gameFolderPath(install, BackupFolderName));
         }
-        if (game != ZeroHour)
+        // A folder that could not be moved stays active: the game starts with it.
+        if (!cleared || game != ZeroHour)
             return true;
     }
 
     const int drawn = drawnEntry(*count, hooks.random ? hooks.random() : 0.0);
-    if (!moveFolder(gameFolderPath(install, entryFolderName(drawn)), active))
+    const QString entry = gameFolderPath(install, entryFolderName(drawn));
+    if (!moveFolder(entry, active))
         return true;
     const INIRuntime ini;
     const QString marker = markerPath(active);
-    ini.WriteINI(MarkerSection, QStringLiteral("ZephInstalled"), QStringLiteral("1"), marker);
-    ini.WriteINI(MarkerSection, QStringLiteral("Index"), QString::number(drawn), marker);
+    const bool marked =
+        ini.WriteINI(MarkerSection, QStringLiteral("ZephInstalled"), QStringLiteral("1"), marker) == u"1" &&
+        ini.WriteINI(MarkerSection, QStringLiteral("Index"), QString::number(drawn), marker) == u"1";
+    // Unmarked, the folder would be taken for a stranger's ShellMap at the next start: it goes back.
+    if (!marked && !moveFolder(active, entry))
+        qWarning("ShellMap rotation: cannot put %s back", qPrintable(active));
     return true;
 }
 

@@ -31,9 +31,10 @@ bool setDetectedShellMapNoticeHidden(bool hidden);
 // empty catalogue.
 int drawnEntry(int count, double x);
 
-// Runs the rotation for `game`. False, with nothing on disk changed, when the game is not installed or
-// its catalogue has no readable "Count" (no ShellMap was ever installed for it); a later step that
-// fails is passed over, as the start of the game must go on.
+// Runs the rotation for `game`. False, with nothing on disk changed, when the game is not installed. A
+// catalogue that is missing or has no readable "Count" (no ShellMap was ever installed for it) is an
+// empty one: nothing changes and the result is true. A later step that fails is passed over, as the
+// start of the game must go on.
 bool rotateStartupShellMap(GameKind game, const GameEnvironment& env, const RotationHooks& hooks);
 
 } // namespace marvok

@@ -24,9 +24,8 @@ private:
     VornCheckBox* m_hide; // Check1
 };
 
-// Runs the rotation for `game`, showing Form4 when a ShellMap is moved aside. False when the game's
-// catalogue has no readable count (or the game is not installed): start-up then opens the main window
-// instead of starting the game.
+// Runs the rotation for `game`, showing Form4 when a ShellMap is moved aside. False when the game is
+// not installed; a game without a catalogue has nothing to rotate.
 bool PrepareStartupShellMap(GameKind game);
 
 // Where the rotation draws its entry; an empty source goes back to the system's generator.

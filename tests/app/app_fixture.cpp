@@ -1,6 +1,7 @@
 #include "tests/app/app_fixture.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace marvok::test {
 
@@ -14,17 +15,27 @@ GameSetup::GameSetup(std::initializer_list<GameKind> installed)
     RegistryRuntime registry(store());
     for (GameKind game : installed) {
         QDir().mkpath(installFolder(game));
-        registry.SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(game), QStringLiteral("InstallPath"),
-                            installFolder(game));
+        EXPECT_TRUE(registry
+                        .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(game), QStringLiteral("InstallPath"),
+                                    installFolder(game))
+                        .ok());
     }
-    registry.SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(ZeroHour), QStringLiteral("UserDataLeafName"),
-                        QStringLiteral("Zero Hour Data"));
-    registry.SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
-                        QStringLiteral("UserDataLeafName"), QStringLiteral("BFME Files"));
-    registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"),
-                        m_folder.file(QStringLiteral("Documents")));
-    registry.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"),
-                        m_folder.file(QStringLiteral("AppData")));
+    EXPECT_TRUE(registry
+                    .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(ZeroHour),
+                                QStringLiteral("UserDataLeafName"), QStringLiteral("Zero Hour Data"))
+                    .ok());
+    EXPECT_TRUE(registry
+                    .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
+                                QStringLiteral("UserDataLeafName"), QStringLiteral("BFME Files"))
+                    .ok());
+    EXPECT_TRUE(registry
+                    .SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"),
+                                m_folder.file(QStringLiteral("Documents")))
+                    .ok());
+    EXPECT_TRUE(registry
+                    .SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"),
+                                m_folder.file(QStringLiteral("AppData")))
+                    .ok());
 }
 
 GameSetup::~GameSetup() {

@@ -3,8 +3,12 @@
 #include "app/startup.h"
 #include "core/game_environment.h"
 #include "core/paths.h"
+#include "core/scripted_dialogs.h"
+#include "launch/launch_game.h"
+#include "tests/core/wine_prefix.h"
 #include "tests/support/test_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -44,5 +48,45 @@ TEST(DemoEnvironment, IsMadeAnewAndTheProgramStartsOnIt) {
     environment() = GameEnvironment{};
     qputenv("MARVOK_REGISTRY", savedRegistry);
     qputenv("MARVOK_HOME", savedHome);
+    createServices();
+}
+
+// In the demo, "/launch" with each game rotates its ShellMaps and calls the demo's runner in the
+// game's folder with the stand-in executable.
+TEST(DemoEnvironment, EachGameCanBeLaunched) {
+    test::TempFolder dir;
+    const QString root = dir.file(QStringLiteral("demo"));
+    QString error;
+    ASSERT_TRUE(demo::makeDemoEnvironment(root, QStringLiteral(MARVOK_DELIVERED_DIR), &error))
+        << error.toStdString();
+    const demo::DemoFolders folders = demo::foldersBelow(root);
+    test::ScopedVariable registryVariable("MARVOK_REGISTRY", folders.registry.toLocal8Bit());
+    test::ScopedVariable home("MARVOK_HOME", folders.program.toLocal8Bit());
+    test::ScopedVariable runner("MARVOK_RUNNER", QFile::encodeName(demo::runnerPath(folders)));
+    ScriptedDialogService dialogs;
+    const std::pair<const char*, GameKind> games[] = {
+        {"/gen", Generals}, {"/zh", ZeroHour}, {"/bfme", BattleForMiddleEarth}};
+    for (const auto& [name, game] : games) {
+        SCOPED_TRACE(name);
+        environment() = GameEnvironment{};
+        const StartupResult result =
+            runStartup(QStringList({QStringLiteral("/launch"), QString::fromLatin1(name)}));
+        EXPECT_FALSE(result.windowOpened);
+        const QString log =
+            QString::fromUtf8(test::readBytes(joinPath(root, QStringLiteral("launches.log"))));
+        const QString executable = joinPath(folders.install[game], executableName(game));
+        EXPECT_TRUE(log.endsWith(u"Would start in " + folders.install[game] + u": [" + executable + u"]" +
+                                 (game == ZeroHour   ? QStringLiteral(" [-quickstart]\n")
+                                  : game == Generals ? QStringLiteral(" [-win] [-noshellmap]\n")
+                                                     : QStringLiteral("\n"))))
+            << log.toStdString();
+        // The rotation put a catalogue ShellMap in place.
+        EXPECT_TRUE(
+            QFileInfo(joinPath(folders.install[game], game == ZeroHour ? QStringLiteral("Maps/ShellMapMD")
+                                                                       : QStringLiteral("Maps/ShellMap1")))
+                .isDir());
+    }
+    EXPECT_TRUE(dialogs.messages().empty());
+    environment() = GameEnvironment{};
     createServices();
 }

@@ -3,10 +3,14 @@
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/ini_runtime.h"
+#include "core/messages.h"
 #include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "tests/app/app_fixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -213,15 +217,29 @@ TEST_F(Form1Test, ProgramPageShowsAndStoresTheLanguageFile) {
 
 TEST_F(Form1Test, SavingWithNoFileSelectedChoosesFrench) {
     open();
-    RegistryRuntime(games->store())
-        .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
-                    QStringLiteral("/old.lng"));
+    EXPECT_TRUE(RegistryRuntime(games->store())
+                    .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
+                                QStringLiteral("/old.lng"))
+                    .ok());
     click(child("Label2(2)"));
     click(child("UserControl16"));
     EXPECT_EQ(RegistryRuntime(games->store())
                   .GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")),
               QString());
     EXPECT_EQ(dialogs.messages().back().number, 0);
+}
+
+// The store cannot be written (a folder in its place): the failed write is said, not message 0.
+TEST_F(Form1Test, AFailedSaveOfTheLanguageFileIsReported) {
+    open();
+    QFile::remove(games->store());
+    QDir().mkpath(games->store());
+    click(child("Label2(2)"));
+    click(child("UserControl16"));
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().number, Msg::WriteFailed);
+    EXPECT_TRUE(dialogs.messages().back().text.contains(games->store()));
+    EXPECT_TRUE(QFileInfo(games->store()).isDir());
 }
 
 TEST_F(Form1Test, AboutBoxNamesTheTranslatorOnlyWhenThereIsOne) {

@@ -111,18 +111,19 @@ TEST_F(ButtonWindow, DraggingOutAndInTogglesThePressedLook) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(ButtonWindow, SpacePressesAndClicksWhenReleased) {
+TEST_F(ButtonWindow, SpaceClicksOnThePressOnce) {
     QSignalSpy clicks(button, &UserControl1::Click);
     button->setFocus();
     QTest::keyPress(button, Qt::Key_Space);
     EXPECT_EQ(button->currentLook(), UserControl1::PressedLook);
-    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(clicks.count(), 1);
     // The repeats of a held key neither click nor release.
     QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QApplication::sendEvent(button, &repeatUp);
     QApplication::sendEvent(button, &repeatDown);
     EXPECT_EQ(button->currentLook(), UserControl1::PressedLook);
+    EXPECT_EQ(clicks.count(), 1);
     QTest::keyRelease(button, Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(button->currentLook(), UserControl1::FocusLook);
@@ -143,10 +144,11 @@ TEST_F(ButtonWindow, FocusLeavingWhileSpaceIsHeldReleasesTheButton) {
     QSignalSpy clicks(button, &UserControl1::Click);
     button->setFocus();
     QTest::keyPress(button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
     buttons[2]->setFocus();
     EXPECT_FALSE(button->isPressed());
     QTest::keyRelease(button, Qt::Key_Space);
-    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST_F(ButtonWindow, AccessKeyClicks) {

@@ -39,6 +39,14 @@ desktop=$usr/share/applications/marvok.desktop
 grep -qx 'Exec=marvok %f' "$desktop" || fail "the desktop entry does not pass the file to the program"
 grep -qx 'MimeType=application/zip;' "$desktop" || fail "the desktop entry does not open ZIP archives"
 grep -qx 'Icon=marvok' "$desktop" || fail "the desktop entry has no icon"
+# "Open with" only: no list that would make the program every ZIP archive's default handler.
+for list in mimeapps.list defaults.list; do
+    [[ ! -e $usr/share/applications/$list ]] || fail "$list is installed"
+done
+[[ -s $usr/share/doc/marvok/copyright ]] || fail "the copyright file is not installed"
+if command -v gzip >/dev/null; then
+    gzip -t "$usr/share/doc/marvok/changelog.Debian.gz" || fail "the changelog is not installed"
+fi
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the entry"
 fi

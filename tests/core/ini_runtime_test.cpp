@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace marvok;
 using marvok::test::TempFolder;
@@ -182,4 +184,60 @@ TEST_F(IniTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     EXPECT_EQ(test::readBytes(file), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("test.ini")});
+}
+
+TEST_F(IniTest, NewLinesEndAsTheFilesLinesDo) {
+    struct Case {
+        const char* name;
+        QByteArray original;
+        QByteArray expected; // after S/K=new, S/Added=1, New/K=v
+    };
+    const Case cases[] = {
+        {"LF", "; comment \\\n[S]\nK=old\n", "; comment \\\n[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
+        {"LF, no end after the last line", "[S]\nK=old", "[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
+        {"CR LF", "[S]\r\nK=old\r\n", "[S]\r\nK=new\r\nAdded=1\r\n[New]\r\nK=v\r\n"},
+        {"LF with a byte-order mark", "\xEF\xBB\xBF[S]\nK=old\n",
+         "\xEF\xBB\xBF[S]\nK=new\nAdded=1\n[New]\nK=v\n"},
+        {"a new file", QByteArray(), "[S]\r\nK=new\r\nAdded=1\r\n[New]\r\nK=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.original.isNull())
+            test::writeBytes(file, c.original);
+        EXPECT_EQ(write("S", "K", QStringLiteral("new")), QStringLiteral("1"));
+        EXPECT_EQ(write("S", "Added", QStringLiteral("1")), QStringLiteral("1"));
+        EXPECT_EQ(write("New", "K", QStringLiteral("v")), QStringLiteral("1"));
+        EXPECT_EQ(test::readBytes(file), c.expected);
+    }
+}
+
+// A file that exists but cannot be read reads as empty, says so to whoever asks, and is never
+// replaced by a file holding only the new entry.
+TEST_F(IniTest, AFileThatCannotBeReadIsNeverReplaced) {
+    const QString folderInPlace = dir.file(QStringLiteral("folder.ini"));
+    QDir().mkpath(folderInPlace);
+    test::writeBytes(folderInPlace + QStringLiteral("/inside"), "kept");
+    const QString fifo = dir.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo), 0600), 0);
+    for (const QString& path : {folderInPlace, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        Failure failure;
+        EXPECT_EQ(ini.ReadINI(QStringLiteral("S"), QStringLiteral("K"), path, &failure), QString());
+        EXPECT_EQ(failure.path, path);
+        EXPECT_EQ(ini.WriteINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path),
+                  QStringLiteral("0"));
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+    EXPECT_EQ(test::readBytes(folderInPlace + QStringLiteral("/inside")), "kept");
+    // A fifo is a "system" entry for QDir.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList({QStringLiteral("fifo.ini"), QStringLiteral("folder.ini")}));
+    // Absent is no failure.
+    Failure none;
+    EXPECT_EQ(
+        ini.ReadINI(QStringLiteral("S"), QStringLiteral("K"), dir.file(QStringLiteral("no.ini")), &none),
+        QString());
+    EXPECT_TRUE(none.path.isEmpty());
 }

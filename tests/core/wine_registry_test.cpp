@@ -259,9 +259,11 @@ TEST(RegistryRuntimeWithPrefix, TheStoreComesFirstAndEveryWriteGoesToIt) {
     const QByteArray userBefore = readBytes(prefix.path() + QStringLiteral("/user.reg"));
     TempFolder dir;
     RegistryRuntime store(dir.file(QStringLiteral("registry.reg")), prefix.path());
-    store.SaveString(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("InstallPath"),
-                     QStringLiteral("/games/Generals"));
-    store.SaveDword(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Kind"), 7);
+    EXPECT_TRUE(store
+                    .SaveString(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("InstallPath"),
+                                QStringLiteral("/games/Generals"))
+                    .ok());
+    EXPECT_TRUE(store.SaveDword(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Kind"), 7).ok());
 
     QString from;
     EXPECT_EQ(store.GetString(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("InstallPath"), &from),
@@ -278,11 +280,15 @@ TEST(RegistryRuntimeWithPrefix, TheStoreComesFirstAndEveryWriteGoesToIt) {
     // The program's own settings are never taken from a prefix.
     EXPECT_EQ(store.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")), QString());
 
-    store.SaveString(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Language"), QStringLiteral("english"));
-    store.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"),
-                     QStringLiteral("/home/me"));
-    store.DeleteValue(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Language"));
-    store.DeleteKey(HKEY_LOCAL_MACHINE, kGenerals);
+    EXPECT_TRUE(
+        store.SaveString(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Language"), QStringLiteral("english"))
+            .ok());
+    EXPECT_TRUE(store
+                    .SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal"),
+                                QStringLiteral("/home/me"))
+                    .ok());
+    EXPECT_TRUE(store.DeleteValue(HKEY_LOCAL_MACHINE, kGenerals, QStringLiteral("Language")).ok());
+    EXPECT_TRUE(store.DeleteKey(HKEY_LOCAL_MACHINE, kGenerals).ok());
     EXPECT_EQ(store.GetString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("Personal")),
               QStringLiteral("/home/me"));
     // Deleted from the store, the prefix's values show again; the prefix itself is untouched.
@@ -322,12 +328,18 @@ struct PrefixGames {
             "\"UserDataLeafName\"=\"Command and Conquer Generals Zero Hour Data\"\n");
         prefix.writeUser(kShellFolders + "\"Personal\"=\"C:\\\\users\\\\me\\\\Documents\"\n"
                                          "\"AppData\"=\"C:\\\\users\\\\me\\\\AppData\\\\Roaming\"\n");
-        store.SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
-                         QStringLiteral("InstallPath"), dir.file(QStringLiteral("BFME")));
-        store.SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
-                         QStringLiteral("UserDataLeafName"), QStringLiteral("My BFME Files"));
-        store.SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"),
-                         dir.file(QStringLiteral("AppData")));
+        EXPECT_TRUE(store
+                        .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
+                                    QStringLiteral("InstallPath"), dir.file(QStringLiteral("BFME")))
+                        .ok());
+        EXPECT_TRUE(store
+                        .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(BattleForMiddleEarth),
+                                    QStringLiteral("UserDataLeafName"), QStringLiteral("My BFME Files"))
+                        .ok());
+        EXPECT_TRUE(store
+                        .SaveString(HKEY_CURRENT_USER, ShellFoldersKey, QStringLiteral("AppData"),
+                                    dir.file(QStringLiteral("AppData")))
+                        .ok());
     }
 };
 

@@ -134,17 +134,30 @@ void languageSeeds(const QString& out) {
 void registrySeeds(const QString& out) {
     const QString store = out + u"/store.tmp";
     RegistryRuntime registry(store, QString());
-    registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
-                        QStringLiteral("/home/me/marvok/English.lng"));
-    registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Note"),
-                        QStringLiteral("two\nlines"));
-    registry.SaveDword(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Count"), 42);
-    registry.SaveString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Electronic Arts\\EA Games\\Generals"),
-                        QStringLiteral("InstallPath"), QStringLiteral("C:\\Games\\Généraux\\"));
-    registry.SaveString(
-        HKEY_CURRENT_USER,
-        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
-        QStringLiteral("Personal"), QStringLiteral("/home/me/Documents"));
+    const QString what = QStringLiteral("store.tmp");
+    check(registry
+              .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
+                          QStringLiteral("/home/me/marvok/English.lng"))
+              .ok(),
+          what);
+    check(
+        registry
+            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Note"), QStringLiteral("two\nlines"))
+            .ok(),
+        what);
+    check(registry.SaveDword(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Count"), 42).ok(), what);
+    check(registry
+              .SaveString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Electronic Arts\\EA Games\\Generals"),
+                          QStringLiteral("InstallPath"), QStringLiteral("C:\\Games\\Généraux\\"))
+              .ok(),
+          what);
+    check(registry
+              .SaveString(
+                  HKEY_CURRENT_USER,
+                  QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+                  QStringLiteral("Personal"), QStringLiteral("/home/me/Documents"))
+              .ok(),
+          what);
     const QByteArray bytes = fuzz::fileBytes(store);
     writeSeed(out + u"/store",
               fuzz::joinFields({SettingsKey, QStringLiteral("TradFileName"), QStringLiteral("/tmp/fr.lng")},

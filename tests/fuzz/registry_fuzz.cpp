@@ -34,7 +34,7 @@ void settingsStore(QByteArrayView input) {
     registry.GetDword(HKEY_CURRENT_USER, keyPath, name);
     registry.GetString(HKEY_LOCAL_MACHINE, keyPath, name);
 
-    registry.SaveString(HKEY_LOCAL_MACHINE, keyPath, name, text);
+    static_cast<void>(registry.SaveString(HKEY_LOCAL_MACHINE, keyPath, name, text));
     require(treeBelow(folder) == QStringList{QStringLiteral("registry.reg")}, "a write leaves no other file");
     // Any text reads back but one with lone surrogates, which UTF-8 cannot carry.
     const bool surrogates = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
@@ -50,10 +50,10 @@ void settingsStore(QByteArrayView input) {
                 "a write changes no other value");
 
     const qint32 number = qint32(text.size() * 7919 - 40000);
-    registry.SaveDword(HKEY_LOCAL_MACHINE, keyPath, name, number);
+    static_cast<void>(registry.SaveDword(HKEY_LOCAL_MACHINE, keyPath, name, number));
     require(registry.GetDword(HKEY_LOCAL_MACHINE, keyPath, name) == number, "a stored number reads back");
-    registry.DeleteValue(HKEY_LOCAL_MACHINE, keyPath, name);
-    registry.DeleteKey(HKEY_LOCAL_MACHINE, keyPath);
+    static_cast<void>(registry.DeleteValue(HKEY_LOCAL_MACHINE, keyPath, name));
+    static_cast<void>(registry.DeleteKey(HKEY_LOCAL_MACHINE, keyPath));
     require(treeBelow(folder) == QStringList{QStringLiteral("registry.reg")}, "a write leaves no other file");
 }
 

@@ -49,8 +49,9 @@ protected:
                    test::languageFileBytes(QStringLiteral("English"),
                                            {QStringLiteral("Save=Save"), QStringLiteral("Tools=Management")},
                                            {QStringLiteral("5=Delete this replay?")}));
-        RegistryRuntime(games->store())
-            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), language);
+        EXPECT_TRUE(RegistryRuntime(games->store())
+                        .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), language)
+                        .ok());
         const StartupResult result = runStartup(commandLine);
         EXPECT_EQ(result.mainWindow, nullptr);
         EXPECT_TRUE(result.windowOpened);

@@ -47,8 +47,10 @@ protected:
     // Starts the program with `languageFile` chosen in the settings.
     void start(const QString& languageFile) {
         games = std::make_unique<GameSetup>();
-        RegistryRuntime(games->store())
-            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), languageFile);
+        EXPECT_TRUE(
+            RegistryRuntime(games->store())
+                .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), languageFile)
+                .ok());
         window.reset(runStartup(QString()).mainWindow);
         ASSERT_NE(window, nullptr);
     }

@@ -3,10 +3,13 @@
 #include "tests/app/app_fixture.h"
 #include "tests/core/wine_prefix.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace marvok;
 using marvok::test::GameSetup;
@@ -14,7 +17,7 @@ using marvok::test::GameSetup;
 namespace {
 
 void store(const GameSetup& games, const QString& name, const QString& value) {
-    RegistryRuntime(games.store()).SaveString(HKEY_LOCAL_MACHINE, SettingsKey, name, value);
+    EXPECT_TRUE(RegistryRuntime(games.store()).SaveString(HKEY_LOCAL_MACHINE, SettingsKey, name, value).ok());
 }
 
 } // namespace
@@ -54,43 +57,166 @@ TEST(LaunchCommandLine, IsBuiltAsTheGameExpectsIt) {
         EXPECT_EQ(buildLaunchCommandLine(c.game, environment(), registry()),
                   QString::fromUtf8(c.commandLine));
     }
-    const LaunchPlan plan =
-        launchPlan(QStringLiteral("\"/zh/game dir/generals.exe\"  -noshellmap - -mod X.big"));
-    EXPECT_EQ(plan.arguments,
-              QStringList({QStringLiteral("/zh/game dir/generals.exe"), QStringLiteral("-noshellmap"),
-                           QStringLiteral("-"), QStringLiteral("-mod"), QStringLiteral("X.big")}));
 }
 
-TEST(LaunchGame, StartsTheRunnerWithTheExecutableAndSwitches) {
+// As Windows splits a command line after the program's name (CommandLineToArgvW).
+TEST(LaunchCommandLine, SwitchesAreSplitAsWindowsSplitsThem) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> arguments;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {" -win  -noshellmap", {"-win", "-noshellmap"}},
+        {"-mod My Mod.big", {"-mod", "My", "Mod.big"}},
+        {"-mod \"My Mod.big\"", {"-mod", "My Mod.big"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\"", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"C:\\Games\\ x", {"C:\\Games\\", "x"}},
+        {"\"C:\\Games\\\\\" x", {"C:\\Games\\", "x"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"a\\\"b", {"a\"b"}},
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        {"\"a\"\"b\"", {"a\"b"}},
+        {"\"a\"\"\" b", {"a\" b"}}, // the third quote of a run opens again
+        {"\"open", {"open"}},
+        {"x\\", {"x\\"}},
+    };
+    for (const Case& c : cases) {
+        QStringList expected;
+        for (const char* argument : c.arguments)
+            expected << QString::fromUtf8(argument);
+        EXPECT_EQ(splitWindowsArguments(QString::fromUtf8(c.text)), expected) << c.text;
+    }
+    const LaunchPlan plan =
+        launchPlan(QStringLiteral("wine start /unix"), QStringLiteral("/g/a \"b\"/generals.exe"),
+                   QStringLiteral(" -win -mod \"X Y.big\""), QStringLiteral("/g/a \"b\""));
+    EXPECT_EQ(plan.program, QStringLiteral("wine"));
+    EXPECT_EQ(plan.arguments, QStringList({QStringLiteral("start"), QStringLiteral("/unix"),
+                                           QStringLiteral("/g/a \"b\"/generals.exe"), QStringLiteral("-win"),
+                                           QStringLiteral("-mod"), QStringLiteral("X Y.big")}));
+    EXPECT_EQ(plan.workingFolder, QStringLiteral("/g/a \"b\""));
+}
+
+// $MARVOK_RUNNER is split as a shell would split it, with no expansion.
+TEST(LaunchCommandLine, TheRunnerSettingIsSplitLikeAShellCommand) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"wine", {"wine"}},
+        {"  wine start   /unix ", {"wine", "start", "/unix"}},
+        {"'/opt/my wine/bin/wine' --x", {"/opt/my wine/bin/wine", "--x"}},
+        {"\"/opt/a \\\"b\\\"/wine\" $HOME", {"/opt/a \"b\"/wine", "$HOME"}},
+        {"/opt/my\\ wine ''", {"/opt/my wine", ""}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList expected;
+        for (const char* word : c.words)
+            expected << QString::fromUtf8(word);
+        EXPECT_EQ(splitShellWords(QString::fromUtf8(c.text)), expected) << c.text;
+    }
+}
+
+namespace {
+
+// A runner that writes its folder and its arguments, one a line, to `record`, and then ends with
+// `status` after writing `complaint` to its error output.
+QString writeArgumentRunner(const QString& path, const QString& record, int status = 0,
+                            const QByteArray& complaint = {}) {
+    const QByteArray to = QFile::encodeName(record);
+    test::writeBytes(path, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" +
+                               to + ".part\"\nmv \"" + to + ".part\" \"" + to + "\"\nprintf '%s' '" +
+                               complaint + "' >&2\nexit " + QByteArray::number(status) + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+TEST(LaunchGame, TheGameGetsItsFolderAndItsArgumentsAsOnWindows) {
     GameSetup games;
     createServices(games.store());
+    // An installation folder stored in another case than on disk, holding a blank and a quote.
+    const QString folder = games.folder() + QStringLiteral("/Games \"Gold\"/Zero Hour");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(RegistryRuntime(games.store())
+                    .SaveString(HKEY_LOCAL_MACHINE, gameRegistryKey(ZeroHour), QStringLiteral("InstallPath"),
+                                games.folder() + QStringLiteral("/GAMES \"gold\"/zero hour"))
+                    .ok());
     readInstallFolders(registry(), environment());
-    test::writeBytes(games.installFolder(ZeroHour) + QStringLiteral("/Generals.EXE"), "MZ");
+    ASSERT_EQ(environment().InstallFolder[ZeroHour], folder);
+    test::writeBytes(folder + QStringLiteral("/Generals.EXE"), "MZ");
     const QString record = games.folder() + QStringLiteral("/arguments.txt");
-    const QString runner = games.folder() + QStringLiteral("/runner.sh");
-    test::writeBytes(runner, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                 record.toUtf8() + ".part\"\nmv \"" + record.toUtf8() + ".part\" \"" +
-                                 record.toUtf8() + "\"\n");
-    QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("MARVOK_RUNNER", runner.toLocal8Bit());
-    store(games, optionsValueName(ZeroHour), QStringLiteral(" -noshellmap -win"));
+    const QString runner = writeArgumentRunner(games.folder() + QStringLiteral("/my runner.sh"), record);
+    // The runner setting carries arguments of its own.
+    test::ScopedVariable variable("MARVOK_RUNNER",
+                                  QFile::encodeName(u'\'' + runner + u"' --flag 'two words'"));
+    store(games, optionsValueName(ZeroHour), QStringLiteral(" -noshellmap -name \"A B\" -q a\\\"b"));
     store(games, modValueName(ZeroHour), QStringLiteral("My Mod.big"));
 
-    QString error;
-    EXPECT_TRUE(LaunchGame(ZeroHour, &error)) << error.toStdString();
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(record) && waited.elapsed() < 10000)
-        QThread::msleep(20);
-    EXPECT_EQ(test::readBytes(record), QByteArray(games.installFolder(ZeroHour).toUtf8() +
-                                                  "/Generals.EXE\n-noshellmap\n-win\n-mod\nMy\nMod.big\n"));
+    // Started from elsewhere: the game still runs in its own folder.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(games.folder());
+    const std::optional<LaunchFailure> failed = LaunchGame(ZeroHour);
+    QDir::setCurrent(before);
+    ASSERT_FALSE(failed) << failed->describe().toStdString();
+    EXPECT_EQ(QString::fromUtf8(test::readBytes(record)),
+              folder + QStringLiteral("\n[--flag]\n[two words]\n[") + folder +
+                  QStringLiteral("/Generals.EXE]\n[-noshellmap]\n[-name]\n[A B]\n[-q]\n[a\"b]\n[-mod]\n[My]\n"
+                                 "[Mod.big]\n"));
+}
 
-    // A missing executable or runner fails at once.
-    EXPECT_FALSE(LaunchGame(Generals, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("generals.exe")));
-    qputenv("MARVOK_RUNNER", "/no/such/runner");
-    EXPECT_FALSE(LaunchGame(ZeroHour, &error));
-    qunsetenv("MARVOK_RUNNER");
+TEST(LaunchGame, AFailedLaunchSaysWhy) {
+    GameSetup games({Generals, ZeroHour});
+    createServices(games.store());
+    readInstallFolders(registry(), environment());
+    const QString record = games.folder() + QStringLiteral("/arguments.txt");
+    test::writeBytes(games.installFolder(ZeroHour) + QStringLiteral("/generals.exe"), "MZ");
+
+    std::optional<LaunchFailure> failed = LaunchGame(BattleForMiddleEarth);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->kind, LaunchFailure::NotInstalled);
+
+    failed = LaunchGame(Generals);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->kind, LaunchFailure::ExecutableMissing);
+    EXPECT_EQ(failed->detail, games.installFolder(Generals) + QStringLiteral("/generals.exe"));
+
+    {
+        test::ScopedVariable runner("MARVOK_RUNNER", "/no/such/runner --x");
+        failed = LaunchGame(ZeroHour);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->kind, LaunchFailure::RunnerMissing);
+        EXPECT_EQ(failed->detail, QStringLiteral("/no/such/runner"));
+    }
+    {
+        // Wine refusing the file ends at once with an error status and says why on its error output.
+        const QString refusing = writeArgumentRunner(games.folder() + QStringLiteral("/refusing.sh"), record,
+                                                     53, "wine: Bad EXE format for generals.exe.");
+        test::ScopedVariable runner("MARVOK_RUNNER", QFile::encodeName(refusing));
+        failed = LaunchGame(ZeroHour);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->kind, LaunchFailure::RunnerFailed);
+        // Its error output is in the message, unless the tests run on a terminal, which shows it itself.
+        const QString status = QStringLiteral("refusing.sh (exit status 53)");
+        EXPECT_EQ(failed->detail, isatty(STDERR_FILENO)
+                                      ? status
+                                      : status + QStringLiteral("\nwine: Bad EXE format for generals.exe."));
+    }
+    {
+        // A runner that goes on running past the watch is a start, whatever it does later.
+        const QString lasting = games.folder() + QStringLiteral("/lasting.sh");
+        test::writeBytes(lasting, "#!/bin/sh\nsleep 2\nexit 1\n");
+        QFile::setPermissions(lasting, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        test::ScopedVariable runner("MARVOK_RUNNER", QFile::encodeName(lasting));
+        EXPECT_FALSE(LaunchGame(ZeroHour, 300));
+    }
 }
 
 namespace {
@@ -139,12 +265,11 @@ TEST(LaunchGame, StartsAGameOfAWinePrefixInThatPrefix) {
                                 QFile::encodeName(writeRecordingRunner(games.folder(), record)));
     // The game's own prefix, whatever the program was started with.
     test::ScopedVariable other("WINEPREFIX", "/some/other/prefix");
-    QString error;
-    ASSERT_TRUE(LaunchGame(ZeroHour, &error)) << error.toStdString();
+    ASSERT_FALSE(LaunchGame(ZeroHour));
     EXPECT_EQ(takeRecord(record), "WINEPREFIX=" + QFile::encodeName(prefix.path()) + "\n" +
                                       QFile::encodeName(zeroHour) + "/generals.exe\n");
     // A game of the settings store runs in whatever prefix the program was given.
-    ASSERT_TRUE(LaunchGame(BattleForMiddleEarth, &error)) << error.toStdString();
+    ASSERT_FALSE(LaunchGame(BattleForMiddleEarth));
     EXPECT_EQ(takeRecord(record), "WINEPREFIX=/some/other/prefix\n" +
                                       QFile::encodeName(games.installFolder(BattleForMiddleEarth)) +
                                       "/lotrbfme.exe\n");

@@ -6,10 +6,15 @@
 #include "launch/startup_options.h"
 #include "tests/app/app_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,8 +70,10 @@ TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
     ini.WriteINI(QStringLiteral("ZH"), QStringLiteral("Options"), QStringLiteral("noshellmap,,shaders"),
                  optionsFilePath());
     ini.WriteINI(QStringLiteral("Gen"), QStringLiteral("Options"), QString(), optionsFilePath());
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("ZHStartupOptions"),
-                          QStringLiteral(" -noshaders"));
+    EXPECT_TRUE(registry()
+                    .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("ZHStartupOptions"),
+                                QStringLiteral(" -noshaders"))
+                    .ok());
     const QString language = games.folder() + QStringLiteral("/English.lng");
     ini.WriteINI(QStringLiteral("LNG"), QStringLiteral("noshellmap"),
                  QStringLiteral("Starts without the menu map"), language);
@@ -104,8 +111,10 @@ TEST_F(PagesTest, OneModAtMostIsChosenAndDescribed) {
     const QString folder = games.installFolder(Generals);
     for (const char* name : {"Alpha.big", "Beta.big", "Music.big"})
         test::writeBytes(folder + u'/' + QString::fromLatin1(name), "BIGF");
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("GenMod"),
-                          QStringLiteral("Beta.big"));
+    EXPECT_TRUE(
+        registry()
+            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("GenMod"), QStringLiteral("Beta.big"))
+            .ok());
     ModsPage page(&panel);
     page.ListMods();
     auto* list = child<QListWidget>("ListView3");
@@ -139,8 +148,10 @@ TEST_F(PagesTest, DeletingAModAsksFirst) {
     const QString folder = games.installFolder(Generals);
     test::writeBytes(folder + QStringLiteral("/Alpha.big"), "BIGF");
     test::writeBytes(folder + QStringLiteral("/Alpha.ini"), "[Mod]\r\nComments=x\r\n");
-    registry().SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("GenMod"),
-                          QStringLiteral("Alpha.big"));
+    EXPECT_TRUE(registry()
+                    .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("GenMod"),
+                                QStringLiteral("Alpha.big"))
+                    .ok());
     ModsPage page(&panel);
     page.ListMods();
     auto* list = child<QListWidget>("ListView3");
@@ -186,4 +197,116 @@ TEST_F(PagesTest, AMapIsDeletedOnlyAfterYes) {
     const auto asked = dialogs.messages().size();
     press("UserControl14"); // no row selected any more
     EXPECT_EQ(dialogs.messages().size(), asked);
+}
+
+// Mouse, keys and ticks all move "Fichier" and the description together; what is typed goes to the
+// description file of that row, found without regard to case.
+TEST_F(PagesTest, TheDescriptionAlwaysBelongsToTheRowInFichier) {
+    const QString folder = games.installFolder(Generals);
+    for (const char* name : {"Alpha.big", "Beta.big", "Gamma.BIG"})
+        test::writeBytes(folder + u'/' + QString::fromLatin1(name), "BIGF");
+    test::writeBytes(folder + QStringLiteral("/GAMMA.INI"), "[Mod]\nComments=old\n");
+    // The stored choice differs from the archive's name in case only.
+    EXPECT_TRUE(registry()
+                    .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("GenMod"),
+                                QStringLiteral("gamma.big"))
+                    .ok());
+    ModsPage page(&panel);
+    panel.show();
+    page.ListMods();
+    auto* list = child<QListWidget>("ListView3");
+    auto* fileName = child<QLabel>("Label58");
+    auto* description = child<QLineEdit>("Text7");
+    ASSERT_EQ(rows(list),
+              QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+
+    clickRow(list, 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(fileName->text(), QStringLiteral("Beta.big"));
+    QTest::keyClicks(description, QStringLiteral("B"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(fileName->text(), QStringLiteral("Gamma.BIG"));
+    EXPECT_EQ(description->text(), QStringLiteral("old"));
+    QTest::keyClicks(description, QStringLiteral("!"));
+
+    // Ticking another row shows that row.
+    toggleRow(list, 0);
+    EXPECT_EQ(stored(QStringLiteral("GenMod")), QStringLiteral("Alpha.big"));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(fileName->text(), QStringLiteral("Alpha.big"));
+    EXPECT_EQ(description->text(), QString());
+    QTest::keyClicks(description, QStringLiteral("A"));
+    // Space on the current row unticks it, and the row stays shown.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(stored(QStringLiteral("GenMod")), QString());
+    EXPECT_EQ(fileName->text(), QStringLiteral("Alpha.big"));
+
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files, QDir::Name),
+        QStringList({QStringLiteral("Alpha.big"), QStringLiteral("Alpha.ini"), QStringLiteral("Beta.big"),
+                     QStringLiteral("Beta.ini"), QStringLiteral("GAMMA.INI"), QStringLiteral("Gamma.BIG")}));
+    EXPECT_EQ(test::readBytes(folder + QStringLiteral("/Alpha.ini")), "[Mod]\r\nComments=A\r\n");
+    EXPECT_EQ(test::readBytes(folder + QStringLiteral("/Beta.ini")), "[Mod]\r\nComments=B\r\n");
+    EXPECT_EQ(test::readBytes(folder + QStringLiteral("/GAMMA.INI")), "[Mod]\nComments=old!\n");
+
+    // A mod whose archive differs in case from its row is deleted too.
+    list->setCurrentRow(2);
+    dialogs.answerMessage(MsgResult::Yes);
+    press("UserControl110");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Gamma.BIG")));
+    EXPECT_EQ(rows(list), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+}
+
+TEST_F(PagesTest, AFailedWriteOfTheStoreIsReported) {
+    // A folder where the store should be: it cannot be read, so it is not written either.
+    QFile::remove(games.store());
+    QDir().mkpath(games.store());
+    StartupOptionsPage page(&panel);
+    page.LoadStartupOptions();
+    dialogs.answerMessage(MsgResult::Ok);
+    press("UserControl12");
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().number, Msg::WriteFailed);
+    EXPECT_TRUE(dialogs.messages().back().text.contains(games.store()));
+    EXPECT_TRUE(QFileInfo(games.store()).isDir());
+}
+
+TEST_F(PagesTest, AMapShowsItsPictureSizeAndDate) {
+    const QString maps = environment().MapsFolder[Generals];
+    test::writeBytes(maps + QStringLiteral("Alpine/Alpine.map"), QByteArray(2048, 'm'));
+    // The game's picture, named in another case.
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(maps + QStringLiteral("Alpine"));
+    const bool tga = QImageReader::supportedImageFormats().contains("tga");
+    if (tga)
+        ASSERT_TRUE(picture.save(maps + QStringLiteral("Alpine/ALPINE.TGA"), "TGA"));
+    else
+        test::writeBytes(maps + QStringLiteral("Alpine/ALPINE.TGA"), "not read here");
+    test::writeBytes(maps + QStringLiteral("Bare/Bare.map"), "m");
+    MapsPage page(&panel);
+    page.ListInstalledMaps();
+    auto* list = child<QListWidget>("List2");
+    auto* image = child<QLabel>("ImageMapPicture");
+    auto* size = child<QLabel>("LabelMapSizeValue");
+    auto* date = child<QLabel>("LabelMapDateValue");
+    EXPECT_EQ(size->text(), QStringLiteral("-"));
+
+    clickRow(list, 0);
+    EXPECT_EQ(size->text(), QLocale().formattedDataSize(2048));
+    EXPECT_EQ(date->text(),
+              QLocale().toString(QFileInfo(maps + QStringLiteral("Alpine/Alpine.map")).lastModified(),
+                                 QLocale::ShortFormat));
+    if (tga)
+        EXPECT_FALSE(image->pixmap().isNull());
+    else
+        EXPECT_EQ(image->text(), messageText(Msg::MapPictureUnreadable));
+
+    clickRow(list, 1);
+    EXPECT_EQ(size->text(), QLocale().formattedDataSize(1));
+    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_EQ(image->text(), QString());
 }

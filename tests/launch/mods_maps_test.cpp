@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace marvok;
 using marvok::test::TempFolder;
@@ -60,4 +62,69 @@ TEST(InstalledMaps, DeletionStaysInsideTheMapsFolder) {
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("precious/keep.txt"))));
+}
+
+// Deleting a map folder removes the links inside as links: what they point to, outside the maps
+// folder, keeps its content and its permissions.
+TEST(InstalledMaps, DeletingThroughLinksChangesNothingOutside) {
+    TempFolder dir;
+    const QString maps = dir.file(QStringLiteral("Maps"));
+    const QString outside = dir.file(QStringLiteral("outside"));
+    test::writeBytes(outside + QStringLiteral("/keep.txt"), "keep");
+    test::writeBytes(maps + QStringLiteral("/Defcon6/Defcon6.map"), "map");
+    ASSERT_TRUE(QFile::link(outside, maps + QStringLiteral("/Defcon6/folder link")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/keep.txt"), maps + QStringLiteral("/Defcon6/file link")));
+    // A read-only folder inside the map is emptied all the same.
+    test::writeBytes(maps + QStringLiteral("/Defcon6/sub/x.tga"), "tga");
+    ASSERT_EQ(chmod(QFile::encodeName(maps + QStringLiteral("/Defcon6/sub")).constData(), 0500), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(outside + QStringLiteral("/keep.txt")).constData(), 0400), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(outside).constData(), 0500), 0);
+    const auto modeOf = [](const QString& path) {
+        struct stat status {};
+        EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0);
+        return status.st_mode & 07777;
+    };
+
+    QString error;
+    EXPECT_TRUE(deleteInstalledMap(maps, QStringLiteral("Defcon6"), &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/Defcon6")));
+    EXPECT_EQ(modeOf(outside), 0500u);
+    EXPECT_EQ(modeOf(outside + QStringLiteral("/keep.txt")), 0400u);
+    EXPECT_EQ(test::readBytes(outside + QStringLiteral("/keep.txt")), "keep");
+    ASSERT_EQ(chmod(QFile::encodeName(outside).constData(), 0700), 0);
+}
+
+TEST(InstalledMaps, DetailsAreFoundWithoutRegardToCase) {
+    TempFolder dir;
+    test::writeBytes(dir.file(QStringLiteral("Alpine/ALPINE.MAP")), "12345");
+    test::writeBytes(dir.file(QStringLiteral("Alpine/alpine.tga")), "t");
+    test::writeBytes(dir.file(QStringLiteral("Loose")), "123");
+    QDir().mkpath(dir.file(QStringLiteral("Empty")));
+    const MapDetails alpine = mapDetails(dir.path(), QStringLiteral("Alpine"));
+    EXPECT_EQ(alpine.mapFile, dir.file(QStringLiteral("Alpine/ALPINE.MAP")));
+    EXPECT_EQ(alpine.picture, dir.file(QStringLiteral("Alpine/alpine.tga")));
+    EXPECT_EQ(alpine.size, 5);
+    const MapDetails loose = mapDetails(dir.path(), QStringLiteral("Loose"));
+    EXPECT_EQ(loose.size, 3);
+    EXPECT_TRUE(loose.picture.isEmpty());
+    const MapDetails empty = mapDetails(dir.path(), QStringLiteral("Empty"));
+    EXPECT_EQ(empty.size, -1);
+    EXPECT_TRUE(empty.mapFile.isEmpty());
+}
+
+TEST(Mods, FilesAreFoundWithoutRegardToCase) {
+    TempFolder dir;
+    test::writeBytes(dir.file(QStringLiteral("UpperMod.BIG")), "BIGF");
+    test::writeBytes(dir.file(QStringLiteral("CASED.INI")), "[Mod]\r\n");
+    EXPECT_EQ(modArchivePath(dir.path(), QStringLiteral("uppermod")),
+              dir.file(QStringLiteral("UpperMod.BIG")));
+    EXPECT_EQ(modDescriptionPath(dir.path(), QStringLiteral("Cased")), dir.file(QStringLiteral("CASED.INI")));
+    EXPECT_EQ(modDescriptionPath(dir.path(), QStringLiteral("New")), dir.file(QStringLiteral("New.ini")));
+    EXPECT_TRUE(isSameArchive(QStringLiteral("uppermod.big"), QStringLiteral("UpperMod.BIG")));
+    EXPECT_FALSE(isSameArchive(QString(), QStringLiteral("UpperMod.BIG")));
+    QString error;
+    EXPECT_TRUE(deleteModArchive(dir.path(), QStringLiteral("UPPERMOD"), &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("UpperMod.BIG"))));
+    EXPECT_FALSE(deleteModArchive(dir.path(), QStringLiteral("UPPERMOD"), &error));
 }

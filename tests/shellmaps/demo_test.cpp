@@ -24,7 +24,7 @@ TEST_F(ShellMapTest, TheDemoContentIsListedAndReadyToInstall) {
     panel.resize(660, 470);
     ShellMapsPage page(&panel);
     auto* list = panel.findChild<QListWidget*>(QStringLiteral("ListView1"));
-    const std::pair<GameKind, int> expected[] = {{Generals, 2}, {ZeroHour, 1}, {BattleForMiddleEarth, 0}};
+    const std::pair<GameKind, int> expected[] = {{Generals, 2}, {ZeroHour, 1}, {BattleForMiddleEarth, 1}};
     for (const auto& [game, count] : expected) {
         page.ListShellMaps(game);
         ASSERT_EQ(list->count(), count);

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace marvok;
@@ -72,10 +74,11 @@ const RotationCase kCases[] = {
      list({"ShellMapMD:own", "ShellMapSAV:old", "ZephShellMap0:e0"}), true},
     {"an entry without folder leaves nothing active", Generals, list({}), "0", nullptr, 0.0, true, list({}),
      false},
+    // A fresh install has no catalogue: nothing is touched and the game starts.
     {"without a catalogue nothing is touched", Generals, list({"ShellMap1:own", "ZephShellMap0:e0"}), nullptr,
-     nullptr, 0.0, false, list({"ShellMap1:own", "ZephShellMap0:e0"}), false},
-    {"a count that is not a number fails the same way", ZeroHour, list({"ShellMapMD:e0:1/0"}), "deux",
-     nullptr, 0.0, false, list({"ShellMapMD:e0:1/0"}), false},
+     nullptr, 0.0, true, list({"ShellMap1:own", "ZephShellMap0:e0"}), false},
+    {"a count that is not a number counts as no catalogue", ZeroHour, list({"ShellMapMD:e0:1/0"}), "deux",
+     nullptr, 0.0, true, list({"ShellMapMD:e0:1/0"}), false},
 };
 
 void lay(test::ShellMapWorld& world, const RotationCase& c) {
@@ -170,4 +173,16 @@ TEST(RotationWithoutGame, AGameThatIsNotInstalledFails) {
     test::ShellMapWorld world({Generals});
     world.writeCatalogueFile(ZeroHour, "[Global]\r\nCount=1\r\n");
     EXPECT_FALSE(PrepareStartupShellMap(ZeroHour));
+}
+
+// A catalogue whose name differs in case from ours is the game's catalogue.
+TEST_F(RotationTest, TheCatalogueIsFoundWithoutRegardToCase) {
+    test::ShellMapWorld world;
+    world.addFolder(ZeroHour, QStringLiteral("ZephShellMap0"), QStringLiteral("e0"));
+    world.writeCatalogueFile(ZeroHour, "[Global]\r\nCount=1\r\n");
+    const QString catalogue = cataloguePath(ZeroHour);
+    ASSERT_TRUE(QFile::rename(catalogue, QFileInfo(catalogue).path() + QStringLiteral("/hhshellmaps.INI")));
+    setShellMapRandomSource([] { return 0.0; });
+    EXPECT_TRUE(PrepareStartupShellMap(ZeroHour));
+    EXPECT_EQ(world.mapsContent(ZeroHour), list({"ShellMapMD:e0:1/0"}));
 }
