@@ -64,6 +64,8 @@ constexpr int WriteFailed = 30;
 constexpr int DeleteFailed = 31;
 // CSF editor: 32 to 34.
 constexpr int CsfTableFull = 32;
+constexpr int CsfUnsavedEdits = 33;
+constexpr int CsfPartialRead = 34;
 // Replays: 35 to 39.
 constexpr int ReplayTitleEmpty = 35;
 constexpr int ReplayTitleInvalid = 36;
@@ -78,6 +80,9 @@ constexpr int BigExtractionIncomplete = 50;
 constexpr int InstallGameNotChosen = 60;
 constexpr int InstallGameNotInstalled = 61;
 constexpr int InstallCopyFailed = 62;
+// CSF editor, continued: 90 to 99.
+constexpr int CsfOverwritePartial = 90;
+constexpr int CsfNoLanguage = 91;
 } // namespace Msg
 
 } // namespace marvok

@@ -9,14 +9,19 @@
 #include "core/paths.h"
 #include "core/text_codec.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -32,7 +37,7 @@ const QString kSaveAsFilter = QStringLiteral("Fichiers CSF|*.csf");
 const QString kNewName = QStringLiteral("NAME:NONAME");
 const QString kNewText = QStringLiteral("TEXT");
 // A language byte the box does not offer gets an entry of its own, so that saving keeps it.
-const QString kOtherLanguage = QStringLiteral("Autre langue (code %1)");
+const char kOtherLanguage[] = "Autre langue (code %1)";
 constexpr int kOfferedLanguages = int(std::size(CsfLanguageCodes));
 
 enum class Flag { Off, On, Same, WhileRows };
@@ -82,6 +87,88 @@ QString existingSpelling(const QString& path) {
     return found.isEmpty() || found == info.fileName() ? path : joinPath(info.path(), found);
 }
 
+// What the list shows of a row's text: its beginning, on one line.
+QString textPreview(const QString& value) {
+    constexpr qsizetype kShown = 160;
+    QString shown = value.left(kShown);
+    for (QChar& c : shown) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    }
+    return shown;
+}
+
+// Draws each line of List1 as the row's label, then its text in a second column, and marks the rows
+// changed since the last save. A label cut by the column shows its whole text as tooltip.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const CsfTable* table, const QList<bool>* changed, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_table(table)
+        , m_changed(changed) {}
+
+    static int labelWidth(const QRect& line) { return line.width() * 9 / 20; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString label = item.text;
+        item.text.clear();
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+        const int row = index.row();
+        const bool changed = m_changed->value(row);
+        const bool selected = item.state & QStyle::State_Selected;
+        QRect area = item.rect.adjusted(4, 0, -2, 0);
+        painter->save();
+        if (changed) {
+            // A bar at the left edge and a bold label: the row differs from the file.
+            painter->fillRect(QRect(item.rect.left(), item.rect.top() + 1, 3, item.rect.height() - 2),
+                              QColor(0xD0, 0x70, 0x10));
+            QFont bold = item.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+        }
+        const QPalette::ColorRole textRole = selected ? QPalette::HighlightedText : QPalette::Text;
+        painter->setPen(item.palette.color(QPalette::Active, textRole));
+        const QRect labelArea(area.left(), area.top(), labelWidth(area) - 6, area.height());
+        painter->drawText(labelArea, Qt::AlignVCenter | Qt::AlignLeft,
+                          painter->fontMetrics().elidedText(label, Qt::ElideRight, labelArea.width()));
+        if (row >= 0 && row < m_table->size()) {
+            const CsfEntry& entry = (*m_table)[row];
+            painter->setFont(item.font);
+            if (!selected)
+                painter->setPen(item.palette.color(QPalette::Disabled, QPalette::Text));
+            const QRect textArea(area.left() + labelWidth(area), area.top(), area.width() - labelWidth(area),
+                                 area.height());
+            const QString shown = entry.NoString ? QStringLiteral("\u2014") : textPreview(entry.Value);
+            painter->drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
+                              painter->fontMetrics().elidedText(shown, Qt::ElideRight, textArea.width()));
+        }
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString label = index.data(Qt::DisplayRole).toString();
+        QFont font = option.font;
+        font.setBold(m_changed->value(index.row()));
+        const int room = labelWidth(option.rect.adjusted(4, 0, -2, 0)) - 6;
+        if (QFontMetrics(font).horizontalAdvance(label) > room)
+            QToolTip::showText(event->globalPos(), label, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    const CsfTable* m_table;
+    const QList<bool>* m_changed;
+};
+
 } // namespace
 
 CsfEditorPage::CsfEditorPage(QWidget* panel)
@@ -96,7 +183,10 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     , m_saveButton(makeButton(this, "cmdCSave", "Enregistrer", "Save", {440, 386, 100, 21}))
     , m_cancel(makeButton(this, "cmdCCancel", "Annuler", "Cancel", {544, 386, 100, 21}))
     , m_add(makeButton(this, "cmdCAdd", "Ajouter", "Add", {16, 386, 100, 21}))
-    , m_delete(makeButton(this, "cmdCDelete", "Supprimer", "Delete", {124, 386, 100, 21})) {
+    , m_delete(makeButton(this, "cmdCDelete", "Supprimer", "Delete", {124, 386, 100, 21}))
+    , m_otherLanguage(makeLabel(this, "lblCOtherLanguage", kOtherLanguage, "OtherCSFLanguage", {436, 345, 208, 24}))
+    , m_search(new QLineEdit(this))
+    , m_sound(new QLineEdit(this)) {
     setObjectName(QStringLiteral("CsfEditorPage"));
     setGeometry(0, kTop, panel->width(), panel->height() - kTop);
 
@@ -104,11 +194,21 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     m_path->setObjectName(QStringLiteral("Text3"));
     m_path->setGeometry(108, 0, 432, 22);
 
+    // Only its text is used, as the template of the entry for a language byte the box does not offer.
+    m_otherLanguage->hide();
+
+    makeLabel(this, "lblCSearch", "Rechercher :", "CSFSearch", {16, 34, 80, 22});
+    m_search->setObjectName(QStringLiteral("txtCSearch"));
+    m_search->setGeometry(96, 34, 180, 22);
+    m_search->setClearButtonEnabled(true);
+
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setGeometry(16, 34, 260, 342);
+    m_list->setGeometry(16, 62, 260, 314);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every line is one text line: the list lays out a game's 20,000 rows at once.
     m_list->setUniformItemSizes(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setItemDelegate(new RowDelegate(&m_table, &m_changed, m_list));
 
     makeLabel(this, "Label43", "Nom :", "Name", {292, 34, 352, 18});
     m_name->setObjectName(QStringLiteral("Text4"));
@@ -118,8 +218,16 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
 
     makeLabel(this, "Label44", "Valeur :", "Value", {292, 86, 352, 18});
     m_value->setObjectName(QStringLiteral("Text5"));
-    m_value->setGeometry(292, 106, 352, 226);
+    m_value->setGeometry(292, 106, 352, 196);
     m_value->setTabChangesFocus(true);
+    // Wrapping lays out a whole paragraph at once: a row of millions of characters without a blank
+    // would freeze the window. Without it only the visible part of a line is drawn.
+    m_value->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    makeLabel(this, "lblCSound", "Son :", "CSFSound", {292, 310, 50, 22});
+    m_sound->setObjectName(QStringLiteral("txtCSound"));
+    m_sound->setGeometry(344, 310, 300, 22);
+    m_sound->setEnabled(false);
 
     makeLabel(this, "Label45", "Langue du fichier :", "FileLang", {292, 346, 140, 22});
     m_language->setObjectName(QStringLiteral("cmbLanguage"));
@@ -142,6 +250,8 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
         m_valueEdited = true;
         userEdited();
     });
+    connect(m_sound, &QLineEdit::textEdited, this, &CsfEditorPage::soundEdited);
+    connect(m_search, &QLineEdit::textChanged, this, &CsfEditorPage::filterRows);
     connect(m_list, &QListWidget::itemClicked, this, &CsfEditorPage::lineClicked);
     // A line chosen with the keyboard is shown too, so that typing never changes another row.
     connect(m_list, &QListWidget::itemSelectionChanged, this, &CsfEditorPage::lineClicked);
@@ -150,7 +260,7 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     connect(m_add, &UserControl1::Click, this, &CsfEditorPage::addRow);
     connect(m_delete, &UserControl1::Click, this, &CsfEditorPage::deleteRow);
     connect(m_saveButton, &UserControl1::Click, this, &CsfEditorPage::save);
-    connect(m_cancel, &UserControl1::Click, this, &CsfEditorPage::cancel);
+    connect(m_cancel, &UserControl1::Click, this, &CsfEditorPage::cancelClicked);
 
     applyState(Start);
 }
@@ -180,7 +290,51 @@ QString CsfEditorPage::dialogFolder() const {
     return environment().InstallFolder[environment().CurrentGame];
 }
 
+bool CsfEditorPage::hasUnsavedEdits() const {
+    if (chosenLanguage() != m_originalLanguage || m_table.size() != m_original.size())
+        return true;
+    for (qsizetype i = 0; i < m_table.size(); ++i) {
+        if (m_origin.value(i) != i || m_changed.value(i))
+            return true;
+    }
+    return false;
+}
+
+bool CsfEditorPage::mayDropEdits() {
+    if (!hasUnsavedEdits())
+        return true;
+    switch (ShowTableMessage(Msg::CsfUnsavedEdits)) {
+    case MsgResult::Yes:
+        return save();
+    case MsgResult::No:
+        return true;
+    default: // Cancel, Escape, or no box: everything stays
+        return false;
+    }
+}
+
+void CsfEditorPage::takeAsSaved() {
+    m_original = m_table;
+    m_origin.resize(m_table.size());
+    for (qsizetype i = 0; i < m_origin.size(); ++i)
+        m_origin[i] = i;
+    m_changed.fill(false, m_table.size());
+    m_originalLanguage = chosenLanguage();
+    m_list->viewport()->update();
+}
+
+void CsfEditorPage::markRow(int row) {
+    const qsizetype from = m_origin.value(row, -1);
+    const bool changed = from < 0 || from >= m_original.size() || m_table[row] != m_original[from];
+    if (m_changed[row] != changed) {
+        m_changed[row] = changed;
+        m_list->update(m_list->model()->index(row, 0));
+    }
+}
+
 void CsfEditorPage::choose() {
+    if (!mayDropEdits())
+        return;
     const QString path = dialogs().openFile(QString(), kOpenFilter, dialogFolder());
     if (path.isEmpty())
         return;
@@ -193,22 +347,31 @@ void CsfEditorPage::OpenCsf(const QString& path) {
     // The reader does not let window events run, so no handler of the page can run in the middle.
     CsfReadResult read = ReadCsf(path);
     m_table = std::move(read.table);
-    if (read.ok())
-        selectLanguage(read.language);
+    // The box shows this file's language, also after a failed read: never the previous file's.
+    selectLanguage(read.language);
     fillList();
+    takeAsSaved();
+    m_partialPath = read.ok() ? QString() : path;
     showTexts(QString(), QString());
+    m_list->scrollToTop();
     applyState(Opened);
-    if (!read.ok())
+    if (!read.ok()) {
         ShowTableMessage(CsfMsg::ReadFailed);
+        ShowTableMessage(Msg::CsfPartialRead, QString::number(m_table.size()));
+    }
 }
 
 void CsfEditorPage::newFile() {
+    if (!mayDropEdits())
+        return;
     const QString path = dialogs().saveFile(QString(), kOpenFilter, dialogFolder());
     if (path.isEmpty())
         return;
     m_path->setText(path);
     m_table.clear();
+    m_partialPath.clear();
     clearList();
+    takeAsSaved();
     showTexts(QString(), QString());
     applyState(New);
 }
@@ -219,6 +382,8 @@ void CsfEditorPage::addRow() {
         return;
     }
     m_table.append({kNewName, kNewText, false, {}});
+    m_origin.append(-1);
+    m_changed.append(true);
     {
         const QSignalBlocker quiet(m_list);
         m_list->addItem(kNewName);
@@ -232,12 +397,15 @@ void CsfEditorPage::deleteRow() {
     if (row < 0)
         return;
     m_table.removeAt(row);
+    m_origin.removeAt(row);
+    m_changed.removeAt(row);
     {
         const QSignalBlocker quiet(m_list);
         delete m_list->takeItem(row);
         m_list->clearSelection();
         m_list->selectionModel()->clearCurrentIndex();
     }
+    m_sound->setEnabled(false);
     applyState(Deleted);
 }
 
@@ -253,6 +421,10 @@ QString CsfEditorPage::pathToWrite() {
     path = existingSpelling(path);
     if (!FileExists(path))
         return path;
+    if (!m_partialPath.isEmpty() && QFileInfo(path) == QFileInfo(m_partialPath)) {
+        // Only the rows before the read failure are here: writing drops the others for good.
+        return ShowTableMessage(Msg::CsfOverwritePartial, path) == MsgResult::Yes ? path : QString();
+    }
     switch (ShowTableMessage(3, path)) {
     case MsgResult::Yes:
         return path;
@@ -262,46 +434,57 @@ QString CsfEditorPage::pathToWrite() {
         if (!path.isEmpty())
             m_path->setText(path);
         return path;
-    case MsgResult::Cancel:
-        cancel();
-        return QString();
-    default: // no box could be shown: nothing is dropped
+    default: // Cancel, Escape or no box: the table, the path and the edits stay
         return QString();
     }
 }
 
-void CsfEditorPage::save() {
-    const QString path = pathToWrite();
+bool CsfEditorPage::save() {
     const int language = chosenLanguage();
-    if (path.isEmpty() || language < 0)
-        return;
+    if (language < 0) {
+        ShowTableMessage(Msg::CsfNoLanguage);
+        return false;
+    }
+    const QString path = pathToWrite();
+    if (path.isEmpty())
+        return false;
 
-    const CsfWriteResult written = WriteCsf(path, m_table, quint8(language));
-    if (written.ok()) {
-        ShowTableMessage(CsfMsg::Saved, written.messageValue);
+    const Status written = WriteCsf(path, m_table, quint8(language));
+    if (written) {
+        if (!m_partialPath.isEmpty() && QFileInfo(path) == QFileInfo(m_partialPath))
+            m_partialPath.clear();
+        takeAsSaved();
+        ShowTableMessage(CsfMsg::Saved, path);
         applyState(Saved);
-        return;
+        return true;
     }
-    if (written.message == Msg::CannotEncodeName) {
+    const auto bad = std::find_if(m_table.cbegin(), m_table.cend(),
+                                  [](const CsfEntry& row) { return !fitsWindows1252(row.Name); });
+    if (written.failure().action == FailedAction::Encode && bad != m_table.cend()) {
         // Show the first row that cannot be written, so that the user can rename it.
-        const auto bad = std::find_if(m_table.cbegin(), m_table.cend(),
-                                      [](const CsfEntry& row) { return !fitsWindows1252(row.Name); });
-        if (bad != m_table.cend()) {
-            selectRow(int(bad - m_table.cbegin()));
-            applyState(LineClicked);
-        }
-        ShowTableMessage(Msg::CannotEncodeName, written.messageValue);
-        return;
+        selectRow(int(bad - m_table.cbegin()));
+        applyState(LineClicked);
+        ShowTableMessage(Msg::CannotEncodeName, bad->Name);
+        return false;
     }
-    ShowFailure(written.failure);
+    // The file on disk is as it was and the edits stay; the system's reason says why.
+    ShowTableMessage(Msg::WriteFailed, written.failure().describe());
+    return false;
+}
+
+void CsfEditorPage::cancelClicked() {
+    if (mayDropEdits())
+        cancel();
 }
 
 void CsfEditorPage::cancel() {
     // The table goes with the list, so that later rows and lines stay aligned.
     m_table.clear();
+    m_partialPath.clear();
     clearList();
     m_path->clear();
     showTexts(QString(), QString());
+    takeAsSaved();
     applyState(Cancelled);
 }
 
@@ -321,10 +504,44 @@ void CsfEditorPage::userEdited() {
             entry.Name = m_name->text();
             m_list->item(row)->setText(entry.Name);
         }
-        if (m_valueEdited)
+        if (m_valueEdited) {
             entry.Value = plainText(m_value);
+            if (m_valueCrLf)
+                entry.Value.replace(u'\n', QStringLiteral("\r\n"));
+            // Typing a text gives a label without a string one.
+            entry.NoString = false;
+        }
+        markRow(row);
     }
     applyState(Edited);
+}
+
+void CsfEditorPage::soundEdited() {
+    const int row = selectedRow();
+    if (row < 0 || !m_table[row].HasExtra)
+        return;
+    // The sound name is 8-bit text in the file: a character it cannot hold is not taken.
+    const std::optional<QByteArray> bytes = encodeWindows1252(m_sound->text());
+    if (!bytes) {
+        m_sound->setText(decodeWindows1252(m_table[row].Extra));
+        return;
+    }
+    m_table[row].Extra = *bytes;
+    markRow(row);
+    applyState(Edited);
+}
+
+void CsfEditorPage::filterRows() {
+    const QString needle = m_search->text();
+    const int count = m_list->count();
+    for (int i = 0; i < count && i < m_table.size(); ++i) {
+        const CsfEntry& entry = m_table[i];
+        const bool shown = needle.isEmpty() || entry.Name.contains(needle, Qt::CaseInsensitive) ||
+                           entry.Value.contains(needle, Qt::CaseInsensitive);
+        // Only rows whose state changes are touched: a keystroke costs a walk, not a relayout per row.
+        if (m_list->isRowHidden(i) == shown)
+            m_list->setRowHidden(i, !shown);
+    }
 }
 
 bool CsfEditorPage::eventFilter(QObject* watched, QEvent* event) {
@@ -350,7 +567,13 @@ void CsfEditorPage::selectRow(int row) {
 void CsfEditorPage::showTexts(const QString& name, const QString& value) {
     m_showing = true;
     m_name->setText(name);
-    m_value->setPlainText(value);
+    // The box edits with "\n"; a row written with CR LF gets them back when it is edited.
+    m_valueCrLf = value.contains(QStringLiteral("\r\n"));
+    m_value->setPlainText(m_valueCrLf ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : value);
+    const int row = selectedRow();
+    const bool sound = row >= 0 && row < m_table.size() && m_table[row].HasExtra;
+    m_sound->setText(sound ? decodeWindows1252(m_table[row].Extra) : QString());
+    m_sound->setEnabled(sound);
     m_showing = false;
     m_nameEdited = false;
     m_valueEdited = false;
@@ -361,8 +584,12 @@ void CsfEditorPage::fillList() {
     names.reserve(m_table.size());
     for (const CsfEntry& row : std::as_const(m_table))
         names.append(row.Name);
-    const QSignalBlocker quiet(m_list);
-    m_list->addItems(names);
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->addItems(names);
+    }
+    if (!m_search->text().isEmpty())
+        filterRows();
 }
 
 void CsfEditorPage::clearList() {
@@ -373,9 +600,13 @@ void CsfEditorPage::clearList() {
 void CsfEditorPage::selectLanguage(int code) {
     while (m_language->count() > kOfferedLanguages)
         m_language->removeItem(kOfferedLanguages);
+    if (code < 0) {
+        m_language->setCurrentIndex(-1);
+        return;
+    }
     int index = m_language->findData(code);
     if (index < 0) {
-        m_language->addItem(kOtherLanguage.arg(code), code);
+        m_language->addItem(m_otherLanguage->text().arg(code), code);
         index = kOfferedLanguages;
     }
     m_language->setCurrentIndex(index);

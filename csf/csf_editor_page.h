@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -31,6 +32,15 @@ public:
     // The rows being edited.
     const CsfTable& table() const { return m_table; }
 
+    // Whether the table or its language differ from the file last opened or saved.
+    bool hasUnsavedEdits() const;
+    // Asks Save / Discard / Cancel when there are unsaved edits (saving when told to). True when the
+    // caller may go on and drop them; the main window asks it before it closes.
+    bool mayDropEdits();
+
+    // Whether row `row` changed since the file was opened or saved (the list marks it).
+    bool rowChanged(int row) const { return m_changed.value(row); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,10 +52,17 @@ private:
     void newFile();
     void addRow();
     void deleteRow();
-    void save();
+    // True when the table was written.
+    bool save();
     // The path "Enregistrer" writes to after the overwrite question; empty to write nothing.
     QString pathToWrite();
+    void cancelClicked();
     void cancel();
+    void filterRows();
+    void soundEdited();
+    // The table as it is now becomes the reference for unsaved edits and the rows' marks.
+    void takeAsSaved();
+    void markRow(int row);
     void lineClicked();
     void userEdited();
 
@@ -59,6 +76,13 @@ private:
     QString dialogFolder() const;
 
     CsfTable m_table;
+    // The table as last opened or saved, and for each row the row of it it comes from (-1: added).
+    CsfTable m_original;
+    QList<qsizetype> m_origin;
+    QList<bool> m_changed;
+    int m_originalLanguage = -1;
+    // A file read only in part: writing over it loses the rows after the failure.
+    QString m_partialPath;
     QLineEdit* m_path;          // Text3
     UserControl1* m_choose;     // UserControl11
     QListWidget* m_list;        // List1
@@ -70,12 +94,17 @@ private:
     UserControl1* m_cancel;     // cmdCCancel
     UserControl1* m_add;        // cmdCAdd
     UserControl1* m_delete;     // cmdCDelete
+    QLabel* m_otherLanguage;    // the caption of a language byte the box does not offer
+    QLineEdit* m_search;        // txtCSearch
+    QLineEdit* m_sound;         // txtCSound: the sound name of a "WRTS" row
     // Set while the page itself fills Text4 and Text5, so that only the user's edits count.
     bool m_showing = false;
     // Whether the user changed Text4 or Text5 since the page filled them. Text that is only shown is
     // never copied back, so a row keeps every character even where a box would change it.
     bool m_nameEdited = false;
     bool m_valueEdited = false;
+    // The shown row's text had CR LF line breaks: edits keep them.
+    bool m_valueCrLf = false;
 };
 
 // The language codes of cmbLanguage, in its order: English, German, French, Korean.

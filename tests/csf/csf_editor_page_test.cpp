@@ -96,6 +96,14 @@ protected:
         EXPECT_TRUE(WriteCsf(target, table, languageCode).ok());
         return target;
     }
+    // The bytes of `table` as a CSF file.
+    QByteArray tableBytes(const CsfTable& table, quint8 languageCode) {
+        const QString target = file("bytes.csf");
+        EXPECT_TRUE(WriteCsf(target, table, languageCode).ok());
+        const QByteArray bytes = readBytes(target);
+        QFile::remove(target);
+        return bytes;
+    }
     void open(const QString& target) {
         dialogs.answerOpenFile(target);
         press("UserControl11");
@@ -234,14 +242,22 @@ TEST_F(CsfPageTest, ThePageStateTableRowByRow) {
         {"edited",
          [&] { type(name(), QStringLiteral("X")); },
          {false, true, true, true, true, true, false, true}},
-        {"cancelled", [&] { press("cmdCCancel"); }, {true, false, true, false, false, false, true, true}},
+        {"cancelled, the edits discarded",
+         [&] {
+             dialogs.answerMessage(MsgResult::No);
+             press("cmdCCancel");
+         },
+         {true, false, true, false, false, false, true, true}},
         {"opened again", [&] { open(opened); }, {true, false, true, false, true, true, true, true}},
         {"added to an opened file",
          [&] { press("cmdCAdd"); },
          {false, true, true, true, true, true, true, true}},
         // "Choisir" stays enabled after "Ajouter" on an opened file, and opening leaves the save pair.
         {"opened while the save pair is shown",
-         [&] { open(opened); },
+         [&] {
+             dialogs.answerMessage(MsgResult::No);
+             open(opened);
+         },
          {false, true, true, true, true, true, true, true}},
     };
     for (const Step& step : steps) {
@@ -317,24 +333,63 @@ TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
 }
 
 TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
-    open(writeTable("good.csf", threeRows(), 8));
-    QByteArray cut = readBytes(file("good.csf"));
+    open(writeTable("korean.csf", threeRows(), 8));
+    QByteArray cut = tableBytes(threeRows(), 2);
     cut.chop(3); // the last string runs past the end
     writeBytes(file("cut.csf"), cut);
     dialogs.clear();
     open(file("cut.csf"));
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 18);
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{18, Msg::CsfPartialRead}));
     EXPECT_EQ(dialogs.messages()[0].style, MsgStyle::Critical);
+    // The page says how many rows it holds.
+    EXPECT_EQ(dialogs.messages()[1].text, messageText(Msg::CsfPartialRead, QStringLiteral("2")));
     EXPECT_EQ(lines(), QStringList({QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel")}));
     EXPECT_EQ(page->table().size(), 2);
-    EXPECT_EQ(language()->currentText(), QStringLiteral("Coréen")); // left as it was
+    // The language of the file just read, never the previous file's.
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Allemand"));
     EXPECT_EQ(path()->text(), file("cut.csf"));
 
     writeBytes(file("other.csf"), "not a string table");
     open(file("other.csf"));
-    EXPECT_EQ(dialogs.messages().back().number, 18);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::CsfPartialRead);
+    EXPECT_EQ(dialogs.messages().back().text, messageText(Msg::CsfPartialRead, QStringLiteral("0")));
     EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(language()->currentIndex(), -1);
+}
+
+// Saving over a file read only in part asks first, saying what is lost; No writes nothing.
+TEST_F(CsfPageTest, APartlyReadFileIsNeverOverwrittenSilently) {
+    QByteArray cut = tableBytes(threeRows(), 3);
+    cut.chop(3);
+    writeBytes(file("cut.csf"), cut);
+    for (const int answer : {MsgResult::No, MsgResult::Yes}) {
+        writeBytes(file("cut.csf"), cut);
+        freshPage();
+        dialogs.clear();
+        open(file("cut.csf"));
+        press("cmdCAdd");
+        dialogs.answerMessage(answer);
+        press("cmdCSave");
+        ASSERT_GE(dialogs.messages().size(), 3u);
+        const DialogCall question = dialogs.messages()[2];
+        EXPECT_EQ(question.number, Msg::CsfOverwritePartial);
+        EXPECT_EQ(question.text, messageText(Msg::CsfOverwritePartial, file("cut.csf")));
+        EXPECT_EQ(question.style, MsgStyle::YesNoQuestion);
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(readBytes(file("cut.csf")), cut);
+            EXPECT_EQ(page->table().size(), 3); // the edits stay
+            EXPECT_FALSE(child("cmdCSave")->isHidden());
+        } else {
+            EXPECT_EQ(messageNumbers().back(), 19);
+            EXPECT_EQ(ReadCsf(file("cut.csf")).table.size(), 3);
+            // Written once, the file is whole again: the next save asks message 3 as usual.
+            clickLine(0);
+            type(value(), QStringLiteral("!"));
+            dialogs.answerMessage(MsgResult::Yes);
+            press("cmdCSave");
+            EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
+        }
+    }
 }
 
 TEST_F(CsfPageTest, EveryKeyReleaseCopiesTheTextsIntoTheSelectedRow) {
@@ -528,34 +583,34 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
             EXPECT_EQ(saveDialog->filter, QStringLiteral("Fichiers CSF|*.csf"));
         }
         if (c.cancels) {
-            EXPECT_EQ(list()->count(), 0);
-            EXPECT_EQ(path()->text(), QString());
-            EXPECT_EQ(name()->text(), QString());
-            EXPECT_TRUE(page->table().isEmpty());
-            EXPECT_FALSE(child("cmdCNew")->isHidden());
+            // Cancel keeps the table, the path and the edits.
+            EXPECT_EQ(page->table(), edited);
+            EXPECT_EQ(list()->count(), 3);
+            EXPECT_EQ(path()->text(), target);
+            EXPECT_EQ(name()->text(), QStringLiteral("GUI:Ok"));
+            EXPECT_TRUE(page->hasUnsavedEdits());
         }
         const bool written = c.writesTarget || c.writesOther;
         EXPECT_EQ(messageNumbers().back(), written ? 19 : 3) << c.answer;
-        EXPECT_EQ(child("cmdCSave")->isHidden(), written || c.cancels) << c.answer;
+        EXPECT_EQ(child("cmdCSave")->isHidden(), written) << c.answer;
     }
 }
 
-TEST_F(CsfPageTest, WithoutALanguageNothingIsWritten) {
+TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     press("cmdCAdd");
     const PageFlags before = flags();
     press("cmdCSave");
     EXPECT_FALSE(QFile::exists(file("new.csf")));
-    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::CsfNoLanguage});
     EXPECT_EQ(flags(), before);
     EXPECT_EQ(list()->count(), 1);
 
-    // On an existing file the overwrite question still comes first.
+    // On an existing file the reason comes before any overwrite question.
     writeBytes(file("new.csf"), "keep");
-    dialogs.answerMessage(MsgResult::Yes);
     press("cmdCSave");
-    EXPECT_EQ(messageNumbers(), std::vector<int>{3});
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{Msg::CsfNoLanguage, Msg::CsfNoLanguage}));
     EXPECT_EQ(readBytes(file("new.csf")), QByteArray("keep"));
 }
 
@@ -565,22 +620,25 @@ TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
     open(target);
     clickLine(0);
     type(name(), QStringLiteral("changed"));
+    dialogs.answerMessage(MsgResult::No);
     press("cmdCCancel");
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::CsfUnsavedEdits});
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(path()->text(), QString());
     EXPECT_EQ(name()->text(), QString());
     EXPECT_EQ(value()->toPlainText(), QString());
     EXPECT_EQ(readBytes(target), before);
-    EXPECT_TRUE(dialogs.calls().size() == 1); // the open dialog only
+    EXPECT_TRUE(dialogs.calls().size() == 2); // the open dialog and the question only
 
     // The rows went with the lines: a row added now is line 0 and row 0.
     tapShift(value());
     press("cmdCAdd");
     EXPECT_EQ(tableNames(), QStringList{QStringLiteral("NAME:NONAME")});
     // With no file named any more, "Enregistrer" asks for one.
+    language()->setCurrentIndex(0);
     dialogs.answerSaveFile(file("again.csf"));
     press("cmdCSave");
-    EXPECT_EQ(dialogs.calls()[1].kind, DialogCall::Kind::SaveFile);
+    EXPECT_EQ(dialogs.calls()[2].kind, DialogCall::Kind::SaveFile);
     EXPECT_EQ(ReadCsf(file("again.csf")).table.size(), 1);
 }
 
@@ -642,25 +700,25 @@ TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
     EXPECT_EQ(ReadCsf(target).table, threeRows());
 }
 
-TEST_F(CsfPageTest, AFailedWriteShowsMessage2AndThePageGoesOn) {
+TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
     const QString target = games.folder() + QStringLiteral("/missing/folder/new.csf");
     dialogs.answerSaveFile(target);
     press("cmdCNew");
     press("cmdCAdd");
     language()->setCurrentIndex(2);
     press("cmdCSave");
-    ASSERT_EQ(messageNumbers(), std::vector<int>{2});
-    const DialogCall failure = dialogs.messages()[0];
-    EXPECT_TRUE(failure.text.startsWith(messageInfo(2).text));
-    EXPECT_TRUE(failure.text.contains(QStringLiteral("Details :"))) << failure.text.toStdString();
-    EXPECT_TRUE(failure.text.contains(target)) << failure.text.toStdString();
+    ASSERT_EQ(messageNumbers(), std::vector<int>{Msg::WriteFailed});
+    EXPECT_EQ(dialogs.messages()[0].text,
+              messageText(Msg::WriteFailed, u"cannot write " + target + u": No such file or directory"));
     EXPECT_FALSE(QFile::exists(target));
     // Nothing is lost: the rows are still there to save elsewhere.
     EXPECT_FALSE(child("cmdCSave")->isHidden());
     EXPECT_EQ(page->table().size(), 1);
+    EXPECT_TRUE(page->hasUnsavedEdits());
     path()->setText(file("elsewhere.csf"));
     press("cmdCSave");
     EXPECT_EQ(messageNumbers().back(), 19);
+    EXPECT_FALSE(page->hasUnsavedEdits());
 }
 
 TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
