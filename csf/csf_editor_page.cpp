@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 #include <iterator>
@@ -68,10 +70,48 @@ void setFlag(Flag flag, bool whileRows, void (QWidget::*set)(bool), QWidget* wid
         (widget->*set)(flag == On || (flag == WhileRows && whileRows));
 }
 
-// The text of Text5 with its line breaks as "\n", and with every other character as it is (the
-// plain-text export would turn non-breaking spaces into spaces).
+// A line longer than this is shown as several blocks of the box, each one marked as continuing the
+// line before it. The box lays out only the blocks it shows, so a row of millions of characters
+// without a line break shows at once instead of freezing the window while one paragraph is laid out.
+constexpr qsizetype kPieceLength = 1000;
+constexpr int kContinuesLine = 1; // the block's user state
+
+void showValue(QPlainTextEdit* box, const QString& value) {
+    QString shown;
+    QList<bool> continues; // for each block of `shown` after the first
+    shown.reserve(value.size() + value.size() / kPieceLength + 1);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\n') {
+            continues.append(false);
+            lineStart = i + 1;
+        } else if (i - lineStart == kPieceLength && !value[i].isLowSurrogate()) {
+            shown += u'\n';
+            continues.append(true);
+            lineStart = i;
+        }
+        shown += value[i];
+    }
+    box->setPlainText(shown);
+    if (!continues.contains(true))
+        return;
+    QTextBlock block = box->document()->begin().next();
+    for (qsizetype k = 0; k < continues.size() && block.isValid(); ++k, block = block.next())
+        block.setUserState(continues[k] ? kContinuesLine : -1);
+}
+
+// The text of Text5 with its line breaks as "\n" and its pieces of one line joined again, with every
+// other character as it is (the plain-text export would turn non-breaking spaces into spaces). A block
+// split by the user (Enter) does not carry the mark: that break is the user's.
 QString plainText(const QPlainTextEdit* box) {
-    QString text = box->document()->toRawText();
+    QString text;
+    const QTextDocument* document = box->document();
+    text.reserve(document->characterCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin() && block.userState() != kContinuesLine)
+            text += u'\n';
+        text += block.text();
+    }
     for (QChar& c : text) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             c = u'\n';
@@ -220,9 +260,6 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     m_value->setObjectName(QStringLiteral("Text5"));
     m_value->setGeometry(292, 106, 352, 196);
     m_value->setTabChangesFocus(true);
-    // Wrapping lays out a whole paragraph at once: a row of millions of characters without a blank
-    // would freeze the window. Without it only the visible part of a line is drawn.
-    m_value->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     makeLabel(this, "lblCSound", "Son :", "CSFSound", {292, 310, 50, 22});
     m_sound->setObjectName(QStringLiteral("txtCSound"));
@@ -569,7 +606,7 @@ void CsfEditorPage::showTexts(const QString& name, const QString& value) {
     m_name->setText(name);
     // The box edits with "\n"; a row written with CR LF gets them back when it is edited.
     m_valueCrLf = value.contains(QStringLiteral("\r\n"));
-    m_value->setPlainText(m_valueCrLf ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : value);
+    showValue(m_value, m_valueCrLf ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : value);
     const int row = selectedRow();
     const bool sound = row >= 0 && row < m_table.size() && m_table[row].HasExtra;
     m_sound->setText(sound ? decodeWindows1252(m_table[row].Extra) : QString());
