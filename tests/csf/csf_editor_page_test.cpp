@@ -4,7 +4,9 @@
 #include "core/translation_keys.h"
 #include "csf/csf_editor_page.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/failing_writes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -773,4 +778,326 @@ TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
     EXPECT_EQ(ReadCsf(target).table.size(), 1);
     EXPECT_EQ(QDir(games.folder()).entryList({QStringLiteral("*.csf"), QStringLiteral("*.CSF")}, QDir::Files),
               QStringList{QStringLiteral("menu.csf")});
+}
+
+// Every action that would drop unsaved edits asks Save / Discard / Cancel first; Cancel keeps all.
+TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
+    enum class Action { Annuler, Choisir, Nouveau, CloseWindow };
+    enum class Answer { NotAsked, Save, Discard, Cancel };
+    struct Case {
+        const char* what;
+        Action action;
+        bool unsaved;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"Annuler, nothing changed", Action::Annuler, false, Answer::NotAsked},
+        {"Annuler, save", Action::Annuler, true, Answer::Save},
+        {"Annuler, discard", Action::Annuler, true, Answer::Discard},
+        {"Annuler, cancel", Action::Annuler, true, Answer::Cancel},
+        {"Choisir, nothing changed", Action::Choisir, false, Answer::NotAsked},
+        {"Choisir, save", Action::Choisir, true, Answer::Save},
+        {"Choisir, discard", Action::Choisir, true, Answer::Discard},
+        {"Choisir, cancel", Action::Choisir, true, Answer::Cancel},
+        {"Nouveau, nothing changed", Action::Nouveau, false, Answer::NotAsked},
+        {"Nouveau, save", Action::Nouveau, true, Answer::Save},
+        {"Nouveau, discard", Action::Nouveau, true, Answer::Discard},
+        {"Nouveau, cancel", Action::Nouveau, true, Answer::Cancel},
+        {"closing, nothing changed", Action::CloseWindow, false, Answer::NotAsked},
+        {"closing, save", Action::CloseWindow, true, Answer::Save},
+        {"closing, discard", Action::CloseWindow, true, Answer::Discard},
+        {"closing, cancel", Action::CloseWindow, true, Answer::Cancel},
+    };
+    const QString other = writeTable("other.csf", {row(QStringLiteral("OTHER"), QStringLiteral("x"))});
+    for (const Case& c : cases) {
+        const QString target = writeTable("three.csf", threeRows());
+        const QByteArray before = readBytes(target);
+        freshPage();
+        open(target);
+        // Each action as a user reaches it: "Choisir" stays enabled after "Ajouter", "Nouveau fichier
+        // CSF" stays shown after a change of language, "Annuler" is shown after any edit.
+        CsfTable edited = threeRows();
+        if (c.action == Action::Choisir) {
+            if (c.unsaved)
+                press("cmdCAdd");
+            edited.append(row(QStringLiteral("NAME:NONAME"), QStringLiteral("TEXT")));
+        } else if (c.action == Action::Nouveau) {
+            if (c.unsaved)
+                language()->setCurrentIndex(0);
+        } else if (c.unsaved) {
+            clickLine(0);
+            type(value(), QStringLiteral("!"));
+            edited[0].Value = QStringLiteral("!D'accord");
+        } else if (c.action == Action::Annuler) {
+            press("cmdCAdd");
+            press("cmdCDelete");
+        }
+        EXPECT_EQ(page->hasUnsavedEdits(), c.unsaved) << c.what;
+        const CsfTable shownBefore = page->table();
+        dialogs.clear();
+        if (c.answer != Answer::NotAsked)
+            dialogs.answerMessage(c.answer == Answer::Save      ? MsgResult::Yes
+                                  : c.answer == Answer::Discard ? MsgResult::No
+                                                                : MsgResult::Cancel);
+        if (c.answer == Answer::Save)
+            dialogs.answerMessage(MsgResult::Yes); // message 3: the file exists
+        bool proceeded = false;
+        switch (c.action) {
+        case Action::Annuler:
+            press("cmdCCancel");
+            proceeded = page->table().isEmpty();
+            break;
+        case Action::Choisir:
+            dialogs.answerOpenFile(other);
+            press("UserControl11");
+            proceeded = path()->text() == other;
+            break;
+        case Action::Nouveau:
+            dialogs.answerSaveFile(file("new.csf"));
+            press("cmdCNew");
+            proceeded = path()->text() == file("new.csf");
+            break;
+        case Action::CloseWindow:
+            proceeded = page->mayDropEdits();
+            break;
+        }
+
+        const std::vector<int> numbers = messageNumbers();
+        if (c.answer == Answer::NotAsked) {
+            EXPECT_TRUE(numbers.empty()) << c.what;
+        } else {
+            ASSERT_FALSE(numbers.empty()) << c.what;
+            EXPECT_EQ(numbers[0], Msg::CsfUnsavedEdits) << c.what;
+            EXPECT_EQ(dialogs.messages()[0].style, MsgStyle::YesNoCancelQuestion) << c.what;
+        }
+        EXPECT_EQ(proceeded, c.answer != Answer::Cancel) << c.what;
+        if (c.answer == Answer::Save) {
+            EXPECT_EQ(numbers, (std::vector<int>{Msg::CsfUnsavedEdits, 3, 19})) << c.what;
+            EXPECT_EQ(ReadCsf(target).table, edited) << c.what;
+        } else {
+            EXPECT_EQ(readBytes(target), before) << c.what;
+        }
+        if (c.answer == Answer::Cancel) {
+            EXPECT_EQ(page->table(), shownBefore) << c.what;
+            EXPECT_EQ(path()->text(), target) << c.what;
+            EXPECT_TRUE(page->hasUnsavedEdits()) << c.what;
+        }
+    }
+}
+
+// The real tables, opened and saved unchanged on the page, give their bytes back.
+TEST_F(CsfPageTest, ARealTableSavedUnchangedKeepsItsBytes) {
+    MARVOK_REQUIRE_REAL_FIXTURES();
+    for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
+        const QString original = test::realFixturesFolder() + u'/' + QString::fromLatin1(name);
+        const QString copy = file(name);
+        ASSERT_TRUE(QFile::copy(original, copy));
+        freshPage();
+        dialogs.clear();
+        open(copy);
+        EXPECT_FALSE(page->hasUnsavedEdits()) << name;
+        // Shown and edited back to what it was: the row keeps every character.
+        clickLine(1);
+        type(value(), QStringLiteral("x"));
+        QTest::keyClick(value(), Qt::Key_Backspace);
+        EXPECT_FALSE(page->hasUnsavedEdits()) << name;
+        dialogs.answerMessage(MsgResult::Yes);
+        press("cmdCSave");
+        EXPECT_EQ(messageNumbers(), (std::vector<int>{3, 19})) << name;
+        EXPECT_TRUE(readBytes(copy) == readBytes(original)) << name;
+    }
+}
+
+// An edited row keeps its own line-break style; a label without a string stays one until given text.
+TEST_F(CsfPageTest, EditedRowsKeepTheirLineBreaksAndBareLabelsStayBare) {
+    CsfEntry bare;
+    bare.Name = QStringLiteral("TOOLTIP:Bare");
+    bare.NoString = true;
+    const CsfTable table{row(QStringLiteral("A:CRLF"), QStringLiteral("one\r\ntwo")),
+                         row(QStringLiteral("A:LF"), QStringLiteral("one\ntwo")), bare};
+    open(writeTable("breaks.csf", table));
+    clickLine(0);
+    EXPECT_EQ(value()->toPlainText(), QStringLiteral("one\ntwo"));
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(value(), Qt::Key_Return);
+    type(value(), QStringLiteral("three"));
+    clickLine(1);
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(value(), Qt::Key_Return);
+    type(value(), QStringLiteral("three"));
+    EXPECT_EQ(page->table()[0].Value, QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(page->table()[1].Value, QStringLiteral("one\ntwo\nthree"));
+
+    clickLine(2);
+    EXPECT_EQ(value()->toPlainText(), QString());
+    tapShift(value());
+    EXPECT_TRUE(page->table()[2].NoString); // a key that changes nothing leaves it bare
+    type(value(), QStringLiteral("now"));
+    EXPECT_FALSE(page->table()[2].NoString);
+    EXPECT_EQ(page->table()[2].Value, QStringLiteral("now"));
+}
+
+// A line far longer than the box shows in pieces; editing it never adds a line break of its own.
+TEST_F(CsfPageTest, AVeryLongRowIsShownAndEditedWhole) {
+    QString longText;
+    for (int i = 0; i < 2600; ++i)
+        longText += QChar(u'a' + i % 26);
+    longText += QStringLiteral("\nend 😀");
+    open(writeTable("long.csf", {row(QStringLiteral("LONG"), longText)}));
+    clickLine(0);
+    EXPECT_GT(value()->document()->blockCount(), 2);
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    type(value(), QStringLiteral("!"));
+    EXPECT_EQ(page->table()[0].Value, longText + u'!');
+    // Enter in the middle of a piece is the user's line break.
+    QTextCursor cursor = value()->textCursor();
+    cursor.setPosition(1501); // after the first piece's block break
+    value()->setTextCursor(cursor);
+    QTest::keyClick(value(), Qt::Key_Return);
+    EXPECT_EQ(page->table()[0].Value, longText.left(1500) + u'\n' + longText.mid(1500) + u'!');
+}
+
+// The search box filters by label or text without regard to case; the list shows all rows again
+// when it is emptied; a row being edited keeps its line.
+TEST_F(CsfPageTest, TheSearchBoxFiltersByLabelOrText) {
+    open(writeTable("three.csf", threeRows()));
+    auto* search = child<QLineEdit>("txtCSearch");
+    const auto shown = [this] {
+        QStringList names;
+        for (int i = 0; i < list()->count(); ++i) {
+            if (!list()->isRowHidden(i))
+                names << list()->item(i)->text();
+        }
+        return names;
+    };
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"cancel", {QStringLiteral("GUI:Cancel")}},          // label, other case
+        {"QUITTER", {QStringLiteral("GUI:Quit")}},           // text
+        {"gui:", {QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel"), QStringLiteral("GUI:Quit")}},
+        {"accord", {QStringLiteral("GUI:Ok")}},
+        {"nothing like it", {}},
+        {"", {QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel"), QStringLiteral("GUI:Quit")}},
+    };
+    for (const Case& c : cases) {
+        search->clear();
+        type(search, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(), c.expected) << c.typed;
+    }
+    // A file opened while a search is typed shows only its matching rows.
+    type(search, QStringLiteral("quit"));
+    open(writeTable("again.csf", threeRows()));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("GUI:Quit")});
+    EXPECT_EQ(page->table().size(), 3);
+}
+
+// Changed rows are marked until saved; a row edited back to its text is not.
+TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
+    const QString target = writeTable("three.csf", threeRows());
+    open(target);
+    clickLine(1);
+    type(name(), QStringLiteral("X"));
+    EXPECT_TRUE(page->rowChanged(1));
+    EXPECT_FALSE(page->rowChanged(0));
+    QTest::keyClick(name(), Qt::Key_Backspace);
+    EXPECT_FALSE(page->rowChanged(1));
+    EXPECT_FALSE(page->hasUnsavedEdits());
+    press("cmdCAdd");
+    EXPECT_TRUE(page->rowChanged(3));
+    clickLine(0);
+    press("cmdCDelete");
+    EXPECT_TRUE(page->hasUnsavedEdits());
+    EXPECT_FALSE(page->rowChanged(0)); // GUI:Cancel moved up, unchanged
+    EXPECT_TRUE(page->rowChanged(2));
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(page->rowChanged(i)) << i;
+    EXPECT_FALSE(page->hasUnsavedEdits());
+}
+
+// A "WRTS" row shows its sound name and edits it; other rows have nothing to edit there.
+TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
+    const QString target = writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
+                                                    row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
+    open(target);
+    auto* sound = child<QLineEdit>("txtCSound");
+    EXPECT_FALSE(sound->isEnabled());
+    clickLine(0);
+    EXPECT_TRUE(sound->isEnabled());
+    EXPECT_EQ(sound->text(), QStringLiteral("hi.wav"));
+    sound->selectAll();
+    type(sound, QStringLiteral("héllo.wav"));
+    EXPECT_FALSE(child("cmdCSave")->isHidden());
+    clickLine(1);
+    EXPECT_FALSE(sound->isEnabled());
+    EXPECT_EQ(sound->text(), QString());
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    EXPECT_EQ(ReadCsf(target).table[0].Extra, QByteArray("h\xE9llo.wav"));
+}
+
+// A label too long for the list has its whole text as tooltip; a short one has none.
+TEST_F(CsfPageTest, ALongLabelHasItsWholeTextAsTooltip) {
+    const QString longName = QStringLiteral("CONTROLBAR:ToolTipUpgradeChinaNuclearTanksWithMoreArmour");
+    open(writeTable("labels.csf", {row(longName, QStringLiteral("x")), row(QStringLiteral("A:1"), QStringLiteral("y"))}));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (int i : {1, 0}) {
+        const QRect line = list()->visualItemRect(list()->item(i));
+        QHelpEvent help(QEvent::ToolTip, line.center(), list()->viewport()->mapToGlobal(line.center()));
+        QApplication::sendEvent(list()->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), i == 0 ? longName : QString()) << i;
+    }
+    QToolTip::hideText();
+}
+
+// Opening a table shows its first row, whatever the previous one showed.
+TEST_F(CsfPageTest, OpeningATableShowsItsFirstRow) {
+    CsfTable many;
+    for (int i = 0; i < 400; ++i)
+        many.append(row(QStringLiteral("ROW:%1").arg(i), QStringLiteral("x")));
+    open(writeTable("many.csf", many));
+    list()->scrollToBottom();
+    ASSERT_GT(list()->verticalScrollBar()->value(), 0);
+    open(writeTable("again.csf", many));
+    EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+}
+
+// The entry of a language byte the box does not offer follows the translated caption.
+TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
+    auto* caption = child<QLabel>("lblCOtherLanguage");
+    EXPECT_EQ(translationKey(caption), QStringLiteral("OtherCSFLanguage"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Autre langue (code %1)"));
+    caption->setText(QStringLiteral("Other language (code %1)"));
+    open(writeTable("lang.csf", threeRows(), 22));
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Other language (code 22)"));
+}
+
+// Under a file-size limit the save fails with the system's reason; the program and the edits go on.
+TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
+    CsfTable table = threeRows();
+    table[0].Value = QString(3000, QChar(u'x'));
+    const QString target = writeTable("three.csf", table);
+    const QByteArray before = readBytes(target);
+    ASSERT_LT(before.size(), 8000);
+    open(target);
+    clickLine(0);
+    type(value(), QStringLiteral("!"));
+    const std::optional<QString> outcome = test::runWithFileSizeLimit(4096, [this] {
+        dialogs.answerMessage(MsgResult::Yes);
+        press("cmdCSave");
+        return QStringLiteral("%1|%2|%3")
+            .arg(messageNumbers().back())
+            .arg(dialogs.messages().back().text)
+            .arg(page->hasUnsavedEdits());
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, QStringLiteral("%1|%2|1")
+                            .arg(Msg::WriteFailed)
+                            .arg(messageText(Msg::WriteFailed, u"cannot write " + target + u": File too large")));
+    EXPECT_EQ(readBytes(target), before);
 }
