@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/text_codec.h"
+#include "core/translation_keys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +150,8 @@ public:
 
     static int labelWidth(const QRect& line) { return line.width() * 9 / 20; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
         const QString label = item.text;
@@ -224,7 +226,8 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     , m_cancel(makeButton(this, "cmdCCancel", "Annuler", "Cancel", {544, 386, 100, 21}))
     , m_add(makeButton(this, "cmdCAdd", "Ajouter", "Add", {16, 386, 100, 21}))
     , m_delete(makeButton(this, "cmdCDelete", "Supprimer", "Delete", {124, 386, 100, 21}))
-    , m_otherLanguage(makeLabel(this, "lblCOtherLanguage", kOtherLanguage, "OtherCSFLanguage", {436, 345, 208, 24}))
+    , m_otherLanguage(
+          makeLabel(this, "lblCOtherLanguage", kOtherLanguage, "OtherCSFLanguage", {436, 345, 208, 24}))
     , m_search(new QLineEdit(this))
     , m_sound(new QLineEdit(this)) {
     setObjectName(QStringLiteral("CsfEditorPage"));
@@ -269,8 +272,16 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     makeLabel(this, "Label45", "Langue du fichier :", "FileLang", {292, 346, 140, 22});
     m_language->setObjectName(QStringLiteral("cmbLanguage"));
     m_language->setGeometry(436, 345, 208, 24);
-    m_language->addItems({QStringLiteral("Anglais"), QStringLiteral("Allemand"), QStringLiteral("Français"),
-                          QStringLiteral("Coréen")});
+    // Hidden captions carry the language names' translation keys; the box copies their texts.
+    const char* const names[] = {"Anglais", "Allemand", "Français", "Coréen"};
+    const char* const keys[] = {"CSFEnglish", "CSFGerman", "CSFFrench", "CSFKorean"};
+    for (int i = 0; i < kOfferedLanguages; ++i) {
+        QLabel* caption = makeLabel(this, "", names[i], keys[i], {436, 345, 208, 24});
+        caption->setObjectName(arrayName("lblCLanguage", i));
+        caption->hide();
+        m_languageNames.append(caption);
+        m_language->addItem(caption->text());
+    }
     m_language->setCurrentIndex(-1);
     attachLanguageCodes();
 
@@ -300,6 +311,19 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     connect(m_cancel, &UserControl1::Click, this, &CsfEditorPage::cancelClicked);
 
     applyState(Start);
+}
+
+void CsfEditorPage::showEvent(QShowEvent* event) {
+    refreshLanguageNames();
+    QWidget::showEvent(event);
+}
+
+void CsfEditorPage::refreshLanguageNames() {
+    for (int i = 0; i < kOfferedLanguages && i < m_language->count(); ++i)
+        m_language->setItemText(i, m_languageNames[i]->text());
+    if (m_language->count() > kOfferedLanguages)
+        m_language->setItemText(kOfferedLanguages,
+                                m_otherLanguage->text().arg(m_language->itemData(kOfferedLanguages).toInt()));
 }
 
 void CsfEditorPage::attachLanguageCodes() {
@@ -606,7 +630,8 @@ void CsfEditorPage::showTexts(const QString& name, const QString& value) {
     m_name->setText(name);
     // The box edits with "\n"; a row written with CR LF gets them back when it is edited.
     m_valueCrLf = value.contains(QStringLiteral("\r\n"));
-    showValue(m_value, m_valueCrLf ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : value);
+    showValue(m_value,
+              m_valueCrLf ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : value);
     const int row = selectedRow();
     const bool sound = row >= 0 && row < m_table.size() && m_table[row].HasExtra;
     m_sound->setText(sound ? decodeWindows1252(m_table[row].Extra) : QString());
@@ -647,6 +672,7 @@ void CsfEditorPage::selectLanguage(int code) {
         index = kOfferedLanguages;
     }
     m_language->setCurrentIndex(index);
+    refreshLanguageNames();
 }
 
 int CsfEditorPage::chosenLanguage() const {

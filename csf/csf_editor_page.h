@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The language names are translated through hidden captions: the box takes them when shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum State { Start, Opened, New, Added, Deleted, Edited, Saved, Cancelled, LineClicked };
@@ -72,6 +74,7 @@ private:
     void fillList();
     void clearList();
     void selectLanguage(int code);
+    void refreshLanguageNames();
     int chosenLanguage() const;
     QString dialogFolder() const;
 
@@ -83,20 +86,21 @@ private:
     int m_originalLanguage = -1;
     // A file read only in part: writing over it loses the rows after the failure.
     QString m_partialPath;
-    QLineEdit* m_path;          // Text3
-    UserControl1* m_choose;     // UserControl11
-    QListWidget* m_list;        // List1
-    QLineEdit* m_name;          // Text4
-    QPlainTextEdit* m_value;    // Text5
-    QComboBox* m_language;      // cmbLanguage
-    UserControl1* m_newFile;    // cmdCNew
-    UserControl1* m_saveButton; // cmdCSave
-    UserControl1* m_cancel;     // cmdCCancel
-    UserControl1* m_add;        // cmdCAdd
-    UserControl1* m_delete;     // cmdCDelete
-    QLabel* m_otherLanguage;    // the caption of a language byte the box does not offer
-    QLineEdit* m_search;        // txtCSearch
-    QLineEdit* m_sound;         // txtCSound: the sound name of a "WRTS" row
+    QLineEdit* m_path;              // Text3
+    UserControl1* m_choose;         // UserControl11
+    QListWidget* m_list;            // List1
+    QLineEdit* m_name;              // Text4
+    QPlainTextEdit* m_value;        // Text5
+    QComboBox* m_language;          // cmbLanguage
+    UserControl1* m_newFile;        // cmdCNew
+    UserControl1* m_saveButton;     // cmdCSave
+    UserControl1* m_cancel;         // cmdCCancel
+    UserControl1* m_add;            // cmdCAdd
+    UserControl1* m_delete;         // cmdCDelete
+    QLabel* m_otherLanguage;        // the caption of a language byte the box does not offer
+    QList<QLabel*> m_languageNames; // the captions of the four languages, in the box's order
+    QLineEdit* m_search;            // txtCSearch
+    QLineEdit* m_sound;             // txtCSound: the sound name of a "WRTS" row
     // Set while the page itself fills Text4 and Text5, so that only the user's edits count.
     bool m_showing = false;
     // Whether the user changed Text4 or Text5 since the page filled them. Text that is only shown is

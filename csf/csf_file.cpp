@@ -55,7 +55,9 @@ QString problemText(CsfReadProblem problem, qint64 offset) {
     case CsfReadProblem::NoStrings:
         return QStringLiteral("the table holds no string");
     case CsfReadProblem::TooManyStrings:
-        return QStringLiteral("more than %1 rows (the walk stopped at offset %2)").arg(CsfMaxRows).arg(offset);
+        return QStringLiteral("more than %1 rows (the walk stopped at offset %2)")
+            .arg(CsfMaxRows)
+            .arg(offset);
     }
     return {};
 }
@@ -176,7 +178,8 @@ std::optional<QByteArray> encodeCsf(const CsfTable& table, quint8 language, qsiz
         names.append(std::move(*name));
     }
 
-    const auto strings = std::count_if(table.cbegin(), table.cend(), [](const CsfEntry& row) { return !row.NoString; });
+    const auto strings =
+        std::count_if(table.cbegin(), table.cend(), [](const CsfEntry& row) { return !row.NoString; });
     QByteArray out;
     out.reserve(total);
     out.append(" FSC", 4);
@@ -239,9 +242,10 @@ Status WriteCsf(const QString& path, const CsfTable& table, quint8 language) {
     if (!bytes) {
         const CsfEntry& row = table[badRow];
         if (!fitsWindows1252(row.Name))
-            return Failure::because(FailedAction::Encode, path,
-                                    QStringLiteral("the label \"%1\" holds a character that Windows-1252 cannot hold")
-                                        .arg(row.Name));
+            return Failure::because(
+                FailedAction::Encode, path,
+                QStringLiteral("the label \"%1\" holds a character that Windows-1252 cannot hold")
+                    .arg(row.Name));
         return Failure::because(FailedAction::TooLarge, path,
                                 QStringLiteral("the string of %1 is too long").arg(row.Name));
     }

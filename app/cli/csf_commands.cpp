@@ -130,7 +130,8 @@ int importTable(const Arguments& arguments) {
         headerNames << field.text.trimmed().toLower();
     const bool withStringColumn = headerNames == kHeader + QStringList{kStringColumn};
     if (headerNames != kHeader && !withStringColumn)
-        return faultAt(header.line, QStringLiteral("the header must be label,text,extra or label,text,extra,string"));
+        return faultAt(header.line,
+                       QStringLiteral("the header must be label,text,extra or label,text,extra,string"));
     const qsizetype columns = headerNames.size();
     if (records->size() - 1 > CsfMaxRows)
         return fail(kImport, QStringLiteral("%1 has %2 rows; a string table holds at most %3")
@@ -143,17 +144,19 @@ int importTable(const Arguments& arguments) {
     for (qsizetype k = 1; k < records->size(); ++k) {
         const CsvRecord& record = (*records)[k];
         if (record.fields.size() != columns)
-            return faultAt(record.line, QStringLiteral("%1 fields where the header has %2")
-                                            .arg(record.fields.size())
-                                            .arg(columns));
+            return faultAt(
+                record.line,
+                QStringLiteral("%1 fields where the header has %2").arg(record.fields.size()).arg(columns));
         const QString stringField = withStringColumn ? record.fields[3].text.trimmed() : QString();
         if (!stringField.isEmpty() && stringField.compare(kNoString, Qt::CaseInsensitive) != 0)
-            return faultAt(record.line,
-                           QStringLiteral("the string column holds \"%1\" where only none or nothing is allowed")
-                               .arg(stringField));
+            return faultAt(
+                record.line,
+                QStringLiteral("the string column holds \"%1\" where only none or nothing is allowed")
+                    .arg(stringField));
         const bool noString = !stringField.isEmpty();
         if (noString && (!record.fields[1].text.isEmpty() || !record.fields[2].text.isEmpty()))
-            return faultAt(record.line, QStringLiteral("a label without a string has no text and no extra value"));
+            return faultAt(record.line,
+                           QStringLiteral("a label without a string has no text and no extra value"));
         const CsvField& extra = record.fields[2];
         const std::optional<QByteArray> extraBytes = encodeWindows1252(extra.text);
         if (!extraBytes)
@@ -216,13 +219,14 @@ QList<Command> csfCommands() {
          exportTable},
         {kImport,
          QStringLiteral("IN.csv TABLE --language CODE"),
-         QStringLiteral("Writes a CSF string table from a CSV file as csf export writes it (a byte-order\n"
-                        "mark and CR, LF or CRLF line ends are accepted). A record with a non-empty or quoted extra\n"
-                        "value becomes a \"WRTS\" string. Export then import gives back the same rows.\n"
-                        "The table replaces TABLE only once it is complete; labels and extra values must\n"
-                        "fit Windows-1252.\n\n"
-                        "  --language CODE   the language byte: 0 to 255, or English (0), German (2),\n"
-                        "                    French (3), Korean (8)\n"),
+         QStringLiteral(
+             "Writes a CSF string table from a CSV file as csf export writes it (a byte-order\n"
+             "mark and CR, LF or CRLF line ends are accepted). A record with a non-empty or quoted extra\n"
+             "value becomes a \"WRTS\" string. Export then import gives back the same rows.\n"
+             "The table replaces TABLE only once it is complete; labels and extra values must\n"
+             "fit Windows-1252.\n\n"
+             "  --language CODE   the language byte: 0 to 255, or English (0), German (2),\n"
+             "                    French (3), Korean (8)\n"),
          {{kLanguageOption, true}},
          2,
          2,

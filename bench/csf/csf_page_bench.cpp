@@ -49,7 +49,8 @@ void BM_ClickOnA2000000CharacterRow(benchmark::State& state) {
         for (qsizetype i = 7; i < text.size(); i += 8)
             text[i] = u' ';
     }
-    const CsfTable table{{QStringLiteral("LONG:ROW"), text, false, {}}, {QStringLiteral("SHORT"), QStringLiteral("s"), false, {}}};
+    const CsfTable table{{QStringLiteral("LONG:ROW"), text, false, {}},
+                         {QStringLiteral("SHORT"), QStringLiteral("s"), false, {}}};
     if (!WriteCsf(path, table, 0).ok()) {
         state.SkipWithError("could not write the table");
         return;

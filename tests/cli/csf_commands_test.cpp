@@ -94,14 +94,14 @@ TEST(CsfImport, EveryLineEndIsOneLineEnd) {
     for (const char* end : ends) {
         for (const char* last : {"", "\r", "\n", "\r\n"}) {
             const QByteArray e(end);
-            const QByteArray bytes = "label,text,extra" + e + "A:1,x," + e + "A:2,\"two\r\nlines\",s.wav" + e +
-                                     e + "A:3,z," + QByteArray(last);
+            const QByteArray bytes = "label,text,extra" + e + "A:1,x," + e + "A:2,\"two\r\nlines\",s.wav" +
+                                     e + e + "A:3,z," + QByteArray(last);
             TempFolder folder;
             const QString csv = folder.file(QStringLiteral("t.csv"));
             writeBytes(csv, bytes);
             const QString table = folder.file(QStringLiteral("t.csf"));
-            const CliRun run = csf({QStringLiteral("import"), csv, table, QStringLiteral("--language"),
-                                    QStringLiteral("0")});
+            const CliRun run = csf(
+                {QStringLiteral("import"), csv, table, QStringLiteral("--language"), QStringLiteral("0")});
             ASSERT_EQ(run.exitCode, 0) << run;
             EXPECT_EQ(ReadCsf(table).table, expected) << bytes.toStdString();
         }
@@ -110,8 +110,8 @@ TEST(CsfImport, EveryLineEndIsOneLineEnd) {
     TempFolder folder;
     const QString csv = folder.file(QStringLiteral("t.csv"));
     writeBytes(csv, "label,text,extra\rA:1,\"a\rb\",\rA:2,x\"y,\r");
-    const CliRun run =
-        csf({QStringLiteral("import"), csv, folder.file(QStringLiteral("t.csf")), QStringLiteral("--language=0")});
+    const CliRun run = csf({QStringLiteral("import"), csv, folder.file(QStringLiteral("t.csf")),
+                            QStringLiteral("--language=0")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("line 4:")) << run;
 }
@@ -267,13 +267,14 @@ TEST(CsfRealFiles, ExportThenImportGivesBackTheRowsAndInfoTheirCounts) {
         const auto withoutString = std::count_if(original.table.begin(), original.table.end(),
                                                  [](const CsfEntry& e) { return e.NoString; });
         const QByteArray last =
-            withoutString > 0 ? "labels without a string: " + QByteArray::number(qsizetype(withoutString)) + "\n"
-                              : QByteArray();
+            withoutString > 0
+                ? "labels without a string: " + QByteArray::number(qsizetype(withoutString)) + "\n"
+                : QByteArray();
         const CliRun info = csf({QStringLiteral("info"), path});
         EXPECT_TRUE(info.out.startsWith(QByteArray("language: " + QByteArray::number(languageByte) + " (")));
-        EXPECT_TRUE(info.out.endsWith(QByteArray("\nrows: " + QByteArray::number(original.table.size()) +
-                                                 "\nWRTS rows: " + QByteArray::number(extraRows) +
-                                                 "\nlabels: " + QByteArray::number(labels.size()) + "\n" + last)))
+        EXPECT_TRUE(info.out.endsWith(QByteArray(
+            "\nrows: " + QByteArray::number(original.table.size()) + "\nWRTS rows: " +
+            QByteArray::number(extraRows) + "\nlabels: " + QByteArray::number(labels.size()) + "\n" + last)))
             << info;
     }
 }

@@ -16,9 +16,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QToolTip>
-#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -975,8 +975,8 @@ TEST_F(CsfPageTest, TheSearchBoxFiltersByLabelOrText) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"cancel", {QStringLiteral("GUI:Cancel")}},          // label, other case
-        {"QUITTER", {QStringLiteral("GUI:Quit")}},           // text
+        {"cancel", {QStringLiteral("GUI:Cancel")}}, // label, other case
+        {"QUITTER", {QStringLiteral("GUI:Quit")}},  // text
         {"gui:", {QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel"), QStringLiteral("GUI:Quit")}},
         {"accord", {QStringLiteral("GUI:Ok")}},
         {"nothing like it", {}},
@@ -1021,8 +1021,9 @@ TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
 
 // A "WRTS" row shows its sound name and edits it; other rows have nothing to edit there.
 TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
-    const QString target = writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
-                                                    row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
+    const QString target =
+        writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
+                                row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
     open(target);
     auto* sound = child<QLineEdit>("txtCSound");
     EXPECT_FALSE(sound->isEnabled());
@@ -1043,7 +1044,8 @@ TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
 // A label too long for the list has its whole text as tooltip; a short one has none.
 TEST_F(CsfPageTest, ALongLabelHasItsWholeTextAsTooltip) {
     const QString longName = QStringLiteral("CONTROLBAR:ToolTipUpgradeChinaNuclearTanksWithMoreArmour");
-    open(writeTable("labels.csf", {row(longName, QStringLiteral("x")), row(QStringLiteral("A:1"), QStringLiteral("y"))}));
+    open(writeTable("labels.csf",
+                    {row(longName, QStringLiteral("x")), row(QStringLiteral("A:1"), QStringLiteral("y"))}));
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     for (int i : {1, 0}) {
@@ -1075,6 +1077,21 @@ TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
     caption->setText(QStringLiteral("Other language (code %1)"));
     open(writeTable("lang.csf", threeRows(), 22));
     EXPECT_EQ(language()->currentText(), QStringLiteral("Other language (code 22)"));
+
+    // The four names too: the box takes the translated captions when the page is shown.
+    const char* const keys[] = {"CSFEnglish", "CSFGerman", "CSFFrench", "CSFKorean"};
+    const char* const english[] = {"English", "German", "French", "Korean"};
+    for (int i = 0; i < 4; ++i) {
+        auto* name = panel.findChild<QLabel*>(arrayName("lblCLanguage", i));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(translationKey(name), QString::fromLatin1(keys[i]));
+        name->setText(QString::fromLatin1(english[i]));
+    }
+    caption->setText(QStringLiteral("Andere Sprache (%1)"));
+    panel.show();
+    EXPECT_EQ(language()->itemText(1), QStringLiteral("German"));
+    EXPECT_EQ(language()->itemText(4), QStringLiteral("Andere Sprache (22)"));
+    EXPECT_EQ(language()->itemData(3).toInt(), 8);
 }
 
 // Under a file-size limit the save fails with the system's reason; the program and the edits go on.
@@ -1096,8 +1113,9 @@ TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
             .arg(page->hasUnsavedEdits());
     });
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome, QStringLiteral("%1|%2|1")
-                            .arg(Msg::WriteFailed)
-                            .arg(messageText(Msg::WriteFailed, u"cannot write " + target + u": File too large")));
+    EXPECT_EQ(*outcome,
+              QStringLiteral("%1|%2|1")
+                  .arg(Msg::WriteFailed)
+                  .arg(messageText(Msg::WriteFailed, u"cannot write " + target + u": File too large")));
     EXPECT_EQ(readBytes(target), before);
 }

@@ -139,7 +139,8 @@ TEST(CsfFile, EachRowIsWrittenAsOneLabelWithItsString) {
     EXPECT_EQ(readBytes(path), QByteArray(" FSC", 4) + u32(3) + u32(0) + u32(0) + u32(0) + u32(0));
 
     // A row without a string is a label holding none; the header counts labels and strings apart.
-    CsfTable withLabelOnly = {withoutString(QStringLiteral("A:ONE")), row(QStringLiteral("B:TWO"), QStringLiteral("deux"))};
+    CsfTable withLabelOnly = {withoutString(QStringLiteral("A:ONE")),
+                              row(QStringLiteral("B:TWO"), QStringLiteral("deux"))};
     withLabelOnly[0].Value = QStringLiteral("ignored");
     ASSERT_TRUE(WriteCsf(path, withLabelOnly, 3).ok());
     EXPECT_EQ(readBytes(path), QByteArray(" FSC", 4) + u32(3) + u32(2) + u32(1) + u32(0) + u32(3) +
@@ -180,13 +181,16 @@ TEST(CsfFile, BadFilesGiveMessage18WithTheRowsReadBefore) {
         EXPECT_FALSE(read.failure.reason.isEmpty()) << c.what;
     }
     // marvok-cli prints the failure as it is: one English line naming the file and the fault.
-    const CsfReadResult cut = readBytesAsCsf(header() + labelRecord("A:ONE") + QByteArray(" RTS", 4) + u32(9));
-    EXPECT_EQ(cut.failure.reason, QStringLiteral("the file is cut: the record at offset 41 runs past its end"));
+    const CsfReadResult cut =
+        readBytesAsCsf(header() + labelRecord("A:ONE") + QByteArray(" RTS", 4) + u32(9));
+    EXPECT_EQ(cut.failure.reason,
+              QStringLiteral("the file is cut: the record at offset 41 runs past its end"));
 
     TempFolder folder;
     const QString missing = folder.file(QStringLiteral("missing.csf"));
     EXPECT_EQ(ReadCsf(missing).problem, CsfReadProblem::Unreadable);
-    EXPECT_EQ(ReadCsf(missing).failure.describe(), u"cannot read " + missing + u": No such file or directory");
+    EXPECT_EQ(ReadCsf(missing).failure.describe(),
+              u"cannot read " + missing + u": No such file or directory");
     EXPECT_EQ(ReadCsf(folder.path()).problem, CsfReadProblem::Unreadable);
 }
 
@@ -246,7 +250,8 @@ TEST(CsfFile, LabelOutsideWindows1252IsRefusedAndNothingIsWritten) {
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.failure().action, FailedAction::Encode);
     EXPECT_EQ(written.failure().describe(),
-              u"cannot store " + path + u": the label \"ЖУК:1\" holds a character that Windows-1252 cannot hold");
+              u"cannot store " + path +
+                  u": the label \"ЖУК:1\" holds a character that Windows-1252 cannot hold");
     EXPECT_EQ(readBytes(path), QByteArray("old"));
     EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("t.csf")});
 }
@@ -259,7 +264,8 @@ TEST(CsfFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     const Status noFolder = WriteCsf(missingFolder, rows, 0);
     ASSERT_FALSE(noFolder.ok());
     EXPECT_EQ(noFolder.failure().systemError, ENOENT);
-    EXPECT_EQ(noFolder.failure().describe(), u"cannot write " + missingFolder + u": No such file or directory");
+    EXPECT_EQ(noFolder.failure().describe(),
+              u"cannot write " + missingFolder + u": No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 
     // A disk that fills up in the middle of the write: files may not grow past 1 KiB.
@@ -301,8 +307,8 @@ TEST(CsfRealFiles, ReadAndWrittenBackGiveTheSameBytes) {
         ASSERT_TRUE(read.ok()) << c.file;
         EXPECT_EQ(read.language, c.language) << c.file;
         EXPECT_EQ(read.table.size(), c.rows) << c.file;
-        const auto withoutString = std::count_if(read.table.begin(), read.table.end(),
-                                                 [](const CsfEntry& e) { return e.NoString; });
+        const auto withoutString =
+            std::count_if(read.table.begin(), read.table.end(), [](const CsfEntry& e) { return e.NoString; });
         EXPECT_EQ(withoutString, c.labelWithoutString ? 1 : 0) << c.file;
         if (c.labelWithoutString) {
             EXPECT_TRUE(std::any_of(read.table.begin(), read.table.end(), [&c](const CsfEntry& e) {
