@@ -130,7 +130,8 @@ const std::map<int, MessageInfo>& table() {
         // BIG editor and preview: 50 to 59.
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
-          Exclamation, QStringLiteral("Extraction de BIG")}},
+          Exclamation,
+          QStringLiteral("Extraction de BIG")}},
         // Install dialogs: 60 to 69.
         {Msg::InstallGameNotChosen,
          {QStringLiteral("Veuillez choisir le jeu pour lequel installer les fichiers."), Exclamation, {}}},
@@ -140,8 +141,7 @@ const std::map<int, MessageInfo>& table() {
           Critical,
           {}}},
         {Msg::InstallCopyFailed,
-         {QStringLiteral(
-              "Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
+         {QStringLiteral("Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
           Critical,
           {}}},
         // CSF editor, continued: 90 to 99.
