@@ -5,10 +5,12 @@
 #include "csf/csf_editor_page.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <benchmark/benchmark.h>
 
 using namespace marvok;
@@ -76,6 +78,37 @@ void BM_ClickOnA2000000CharacterRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickOnA2000000CharacterRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One key typed at the end of a 2,000,000-character row: the row takes the text, the window answers.
+void BM_KeystrokeInA2000000CharacterRow(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.csf"));
+    if (!WriteCsf(path, {{QStringLiteral("LONG:ROW"), QString(2000000, QChar(u'x')), false, {}}}, 0).ok()) {
+        state.SkipWithError("could not write the table");
+        return;
+    }
+    QWidget panel;
+    panel.resize(660, 470);
+    auto* page = new CsfEditorPage(&panel);
+    auto* list = panel.findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* value = panel.findChild<QPlainTextEdit*>(QStringLiteral("Text5"));
+    panel.show();
+    page->OpenCsf(path);
+    list->setCurrentRow(0);
+    value->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(value, &press);
+        QApplication::sendEvent(value, &release);
+        value->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    if (!page->table()[0].Value.endsWith(u'a'))
+        state.SkipWithError("the key did not reach the row");
+}
+BENCHMARK(BM_KeystrokeInA2000000CharacterRow)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search box: the filter over 20,000 labels and texts and the list repainted.
 void BM_SearchKeystroke20000Rows(benchmark::State& state) {
