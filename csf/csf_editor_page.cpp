@@ -191,6 +191,11 @@ public:
         painter->restore();
     }
 
+    // As wide as the list, however long the label: the two columns share the line and elide.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         if (event->type() != QEvent::ToolTip || !index.isValid())
@@ -251,6 +256,7 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     // Every line is one text line: the list lays out a game's 20,000 rows at once.
     m_list->setUniformItemSizes(true);
     m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setItemDelegate(new RowDelegate(&m_table, &m_changed, m_list));
 
     makeLabel(this, "Label43", "Nom :", "Name", {292, 34, 352, 18});
