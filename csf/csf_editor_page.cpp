@@ -35,8 +35,10 @@ namespace {
 // The page sits below the panel's title.
 constexpr int kTop = 48;
 
-const QString kOpenFilter = QStringLiteral("Fichier CSF|*.csf");
-const QString kSaveAsFilter = QStringLiteral("Fichiers CSF|*.csf");
+// The file dialogs' filter names; hidden captions carry them so that language files translate them.
+const char kOpenFilterName[] = "Fichier CSF";
+const char kSaveAsFilterName[] = "Fichiers CSF";
+const QString kCsfPattern = QStringLiteral("|*.csf");
 const QString kNewName = QStringLiteral("NAME:NONAME");
 const QString kNewText = QStringLiteral("TEXT");
 // A language byte the box does not offer gets an entry of its own, so that saving keeps it.
@@ -233,6 +235,8 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     , m_delete(makeButton(this, "cmdCDelete", "Supprimer", "Delete", {124, 386, 100, 21}))
     , m_otherLanguage(
           makeLabel(this, "lblCOtherLanguage", kOtherLanguage, "OtherCSFLanguage", {436, 345, 208, 24}))
+    , m_openFilter(makeLabel(this, "lblCOpenFilter", kOpenFilterName, "CSFFilter", {16, 0, 90, 22}))
+    , m_saveAsFilter(makeLabel(this, "lblCSaveFilter", kSaveAsFilterName, "CSFFilesFilter", {16, 0, 90, 22}))
     , m_search(new QLineEdit(this))
     , m_sound(new QLineEdit(this)) {
     setObjectName(QStringLiteral("CsfEditorPage"));
@@ -244,6 +248,8 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
 
     // Only its text is used, as the template of the entry for a language byte the box does not offer.
     m_otherLanguage->hide();
+    m_openFilter->hide();
+    m_saveAsFilter->hide();
 
     makeLabel(this, "lblCSearch", "Rechercher :", "CSFSearch", {16, 34, 80, 22});
     m_search->setObjectName(QStringLiteral("txtCSearch"));
@@ -402,7 +408,7 @@ void CsfEditorPage::markRow(int row) {
 void CsfEditorPage::choose() {
     if (!mayDropEdits())
         return;
-    const QString path = dialogs().openFile(QString(), kOpenFilter, dialogFolder());
+    const QString path = dialogs().openFile(QString(), m_openFilter->text() + kCsfPattern, dialogFolder());
     if (path.isEmpty())
         return;
     OpenCsf(path);
@@ -431,7 +437,7 @@ void CsfEditorPage::OpenCsf(const QString& path) {
 void CsfEditorPage::newFile() {
     if (!mayDropEdits())
         return;
-    const QString path = dialogs().saveFile(QString(), kOpenFilter, dialogFolder());
+    const QString path = dialogs().saveFile(QString(), m_openFilter->text() + kCsfPattern, dialogFolder());
     if (path.isEmpty())
         return;
     m_path->setText(path);
@@ -480,7 +486,7 @@ QString CsfEditorPage::pathToWrite() {
     QString path = m_path->text();
     if (path.isEmpty()) {
         // After "Annuler" the page names no file any more: ask for one rather than fail.
-        path = dialogs().saveFile(QString(), kSaveAsFilter, dialogFolder());
+        path = dialogs().saveFile(QString(), m_saveAsFilter->text() + kCsfPattern, dialogFolder());
         if (!path.isEmpty())
             m_path->setText(path);
         return path;
@@ -497,7 +503,7 @@ QString CsfEditorPage::pathToWrite() {
         return path;
     case MsgResult::No:
         // The path chosen now is not tested again: the file dialog has asked already.
-        path = dialogs().saveFile(QString(), kSaveAsFilter, path);
+        path = dialogs().saveFile(QString(), m_saveAsFilter->text() + kCsfPattern, path);
         if (!path.isEmpty())
             m_path->setText(path);
         return path;

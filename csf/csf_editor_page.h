@@ -99,6 +99,8 @@ private:
     UserControl1* m_delete;         // cmdCDelete
     QLabel* m_otherLanguage;        // the caption of a language byte the box does not offer
     QList<QLabel*> m_languageNames; // the captions of the four languages, in the box's order
+    QLabel* m_openFilter;           // the filter name of "Choisir" and "Nouveau fichier CSF"
+    QLabel* m_saveAsFilter;         // the filter name of the save dialog after message 3
     QLineEdit* m_search;            // txtCSearch
     QLineEdit* m_sound;             // txtCSound: the sound name of a "WRTS" row
     // Set while the page itself fills Text4 and Text5, so that only the user's edits count.

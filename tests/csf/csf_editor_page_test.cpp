@@ -1094,6 +1094,31 @@ TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
     EXPECT_EQ(language()->itemData(3).toInt(), 8);
 }
 
+// The file dialogs' filter names are translated like the captions.
+TEST_F(CsfPageTest, TheFilterNamesAreTranslatable) {
+    auto* open = child<QLabel>("lblCOpenFilter");
+    auto* saveAs = child<QLabel>("lblCSaveFilter");
+    EXPECT_EQ(translationKey(open), QStringLiteral("CSFFilter"));
+    EXPECT_EQ(translationKey(saveAs), QStringLiteral("CSFFilesFilter"));
+    open->setText(QStringLiteral("CSF file"));
+    saveAs->setText(QStringLiteral("CSF files"));
+    const QString target = writeTable("three.csf", threeRows());
+    dialogs.answerOpenFile(target);
+    press("UserControl11");
+    clickLine(0);
+    type(value(), QStringLiteral("!"));
+    dialogs.answerMessage(MsgResult::No);
+    dialogs.answerSaveFile(QString());
+    press("cmdCSave");
+    std::vector<QString> filters;
+    for (const DialogCall& call : dialogs.calls()) {
+        if (call.kind != DialogCall::Kind::Message)
+            filters.push_back(call.filter);
+    }
+    EXPECT_EQ(filters,
+              (std::vector<QString>{QStringLiteral("CSF file|*.csf"), QStringLiteral("CSF files|*.csf")}));
+}
+
 // Under a file-size limit the save fails with the system's reason; the program and the edits go on.
 TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
     CsfTable table = threeRows();
