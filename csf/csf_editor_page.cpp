@@ -424,13 +424,16 @@ void CsfEditorPage::OpenCsf(const QString& path) {
     selectLanguage(read.language);
     fillList();
     takeAsSaved();
-    m_partialPath = read.ok() ? QString() : path;
+    // A table that holds no string was read to its end: saving it loses nothing.
+    const bool partial = !read.ok() && read.problem != CsfReadProblem::NoStrings;
+    m_partialPath = partial ? path : QString();
     showTexts(QString(), QString());
     m_list->scrollToTop();
     applyState(Opened);
     if (!read.ok()) {
         ShowTableMessage(CsfMsg::ReadFailed);
-        ShowTableMessage(Msg::CsfPartialRead, QString::number(m_table.size()));
+        if (partial)
+            ShowTableMessage(Msg::CsfPartialRead, QString::number(m_table.size()));
     }
 }
 

@@ -360,6 +360,17 @@ TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
     EXPECT_EQ(dialogs.messages().back().text, messageText(Msg::CsfPartialRead, QStringLiteral("0")));
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(language()->currentIndex(), -1);
+
+    // A table with no string is read to its end: message 18 alone, and saving over it asks as usual.
+    open(writeTable("empty.csf", {}, 3));
+    EXPECT_EQ(dialogs.messages().back().number, 18);
+    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, Msg::CsfPartialRead);
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Français"));
+    press("cmdCAdd");
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    EXPECT_EQ(messageNumbers().back(), 19);
+    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
 }
 
 // Saving over a file read only in part asks first, saying what is lost; No writes nothing.
