@@ -96,7 +96,11 @@ void showValue(QPlainTextEdit* box, const QString& value) {
         shown += value[i];
     }
     box->setPlainText(shown);
-    if (!continues.contains(true))
+    // Undo would bring a joined piece back as a block without its mark, that is as a line break the
+    // text never had: a line shown in pieces is edited without undo.
+    const bool pieces = continues.contains(true);
+    box->setUndoRedoEnabled(!pieces);
+    if (!pieces)
         return;
     QTextBlock block = box->document()->begin().next();
     for (qsizetype k = 0; k < continues.size() && block.isValid(); ++k, block = block.next())

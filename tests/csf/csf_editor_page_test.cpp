@@ -966,6 +966,18 @@ TEST_F(CsfPageTest, AVeryLongRowIsShownAndEditedWhole) {
     value()->setTextCursor(cursor);
     QTest::keyClick(value(), Qt::Key_Return);
     EXPECT_EQ(page->table()[0].Value, longText.left(1500) + u'\n' + longText.mid(1500) + u'!');
+
+    // Joining two pieces changes nothing, and undo cannot bring back a piece's break as the user's.
+    freshPage();
+    open(writeTable("long.csf", {row(QStringLiteral("LONG"), longText)}));
+    clickLine(0);
+    cursor = value()->textCursor();
+    cursor.setPosition(1001); // the start of the second piece
+    value()->setTextCursor(cursor);
+    QTest::keyClick(value(), Qt::Key_Backspace);
+    EXPECT_EQ(page->table()[0].Value, longText);
+    QTest::keyClick(value(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page->table()[0].Value, longText);
 }
 
 // The search box filters by label or text without regard to case; the list shows all rows again
