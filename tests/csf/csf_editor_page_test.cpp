@@ -158,11 +158,19 @@ TEST_F(CsfPageTest, EveryControlHasItsNameCaptionAndKey) {
         const char* key;
     };
     const Control controls[] = {
-        {"Label42", "Fichier CSF :", "CSFFile"}, {"Label43", "Nom :", "Name"},
-        {"Label44", "Valeur :", "Value"},        {"Label45", "Langue du fichier :", "FileLang"},
-        {"UserControl11", "Choisir", "Choose"},  {"cmdCNew", "Nouveau fichier CSF", "NewCSF"},
-        {"cmdCSave", "Enregistrer", "Save"},     {"cmdCCancel", "Annuler", "Cancel"},
-        {"cmdCAdd", "Ajouter", "Add"},           {"cmdCDelete", "Supprimer", "Delete"},
+        {"Label42", "Fichier CSF :", "CSFFile"},
+        {"Label43", "Nom :", "Name"},
+        {"Label44", "Valeur :", "Value"},
+        {"Label45", "Langue du fichier :", "FileLang"},
+        {"UserControl11", "Choisir", "Choose"},
+        {"cmdCNew", "Nouveau fichier CSF", "NewCSF"},
+        {"cmdCSave", "Enregistrer", "Save"},
+        {"cmdCCancel", "Annuler", "Cancel"},
+        {"cmdCAdd", "Ajouter", "Add"},
+        {"cmdCDelete", "Supprimer", "Delete"},
+        // Beyond the original page: the search box's and the sound name's captions.
+        {"lblCSearch", "Rechercher :", "CSFSearch"},
+        {"lblCSound", "Son :", "CSFSound"},
     };
     for (const Control& control : controls) {
         QObject* found = child<QObject>(control.name);
@@ -172,7 +180,7 @@ TEST_F(CsfPageTest, EveryControlHasItsNameCaptionAndKey) {
         EXPECT_EQ(caption, QString::fromUtf8(control.caption)) << control.name;
         EXPECT_EQ(translationKey(found), QString::fromLatin1(control.key)) << control.name;
     }
-    for (const char* box : {"Text3", "List1", "Text4", "Text5", "cmbLanguage"})
+    for (const char* box : {"Text3", "List1", "Text4", "Text5", "cmbLanguage", "txtCSearch", "txtCSound"})
         EXPECT_NE(child<QObject>(box), nullptr);
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
 
