@@ -445,6 +445,11 @@ void Form1::load() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // Unsaved edits of the CSF page are never dropped without asking.
+    if (!m_csf->mayDropEdits()) {
+        event->ignore();
+        return;
+    }
     m_big->unloadPreviewWindow();
     QWidget::closeEvent(event);
 }

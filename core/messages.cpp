@@ -92,6 +92,16 @@ const std::map<int, MessageInfo>& table() {
                          "été ajoutée."),
           Exclamation,
           {}}},
+        {Msg::CsfUnsavedEdits,
+         {QStringLiteral("Les modifications du fichier CSF n'ont pas été enregistrées. Voulez-vous les "
+                         "enregistrer?"),
+          YesNoCancelQuestion,
+          {}}},
+        {Msg::CsfPartialRead,
+         {QStringLiteral("Seules les %1 premières chaînes du fichier ont pu être lues. Les chaînes suivantes "
+                         "seraient perdues si vous enregistriez ce fichier."),
+          Exclamation,
+          {}}},
         // Replays: 35 to 39.
         {Msg::ReplayTitleEmpty,
          {QStringLiteral("Veuillez entrer un titre pour le replay."), Exclamation, {}}},
@@ -154,6 +164,17 @@ const std::map<int, MessageInfo>& table() {
           {}}},
         {Msg::MapPictureUnreadable,
          {QStringLiteral("Aperçu indisponible : ce système ne sait pas lire les images TGA."), Ok, {}}},
+        // CSF editor, continued: 90 to 99.
+        {Msg::CsfOverwritePartial,
+         {QStringLiteral(
+              "Le fichier %1 n'a été lu qu'en partie : les chaînes qui suivent l'erreur de lecture "
+              "seront perdues. Êtes-vous sûr de vouloir l'écraser?"),
+          YesNoQuestion,
+          {}}},
+        {Msg::CsfNoLanguage,
+         {QStringLiteral("Veuillez choisir la langue du fichier. Le fichier n'a pas été enregistré."),
+          Exclamation,
+          {}}},
     };
     return messages;
 }

@@ -64,6 +64,8 @@ constexpr int WriteFailed = 30;
 constexpr int DeleteFailed = 31;
 // CSF editor: 32 to 34.
 constexpr int CsfTableFull = 32;
+constexpr int CsfUnsavedEdits = 33;
+constexpr int CsfPartialRead = 34;
 // Replays: 35 to 39.
 constexpr int ReplayTitleEmpty = 35;
 constexpr int ReplayTitleInvalid = 36;
@@ -84,6 +86,9 @@ constexpr int LaunchExecutableMissing = 71;
 constexpr int LaunchRunnerMissing = 72;
 constexpr int LaunchRunnerFailed = 73;
 constexpr int MapPictureUnreadable = 74;
+// CSF editor, continued: 90 to 99.
+constexpr int CsfOverwritePartial = 90;
+constexpr int CsfNoLanguage = 91;
 } // namespace Msg
 
 } // namespace marvok

@@ -46,9 +46,9 @@ bool addCsfDemoContent(const QString& gameFolder, GameKind game, QString* error)
     const QString name =
         game == BattleForMiddleEarth ? QStringLiteral("lotr.csf") : QStringLiteral("generals.csf");
     const QString path = resolvePathIgnoringCase(gameFolder, name);
-    const CsfWriteResult written = WriteCsf(path, demoTable(game), kFrench);
-    if (!written.ok()) {
-        *error = u"cannot write the sample string table: " + written.failure.description;
+    const Status written = WriteCsf(path, demoTable(game), kFrench);
+    if (!written) {
+        *error = u"cannot write the sample string table: " + written.failure().describe();
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include "core/text_codec.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 
@@ -17,7 +19,6 @@ constexpr quint32 FormatVersion = 3;
 // refused before it is loaded.
 constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 constexpr qint64 MaxFieldLength = std::numeric_limits<quint32>::max();
-const QString WriteSource = QStringLiteral("mCSF.WriteCsf");
 
 quint32 readUInt32(const uchar* p) {
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
@@ -42,23 +43,56 @@ QString decodeInvertedUtf16(const uchar* p, quint32 units) {
     return text;
 }
 
-CsfReadResult parseCsf(QByteArrayView bytes) {
+QString problemText(CsfReadProblem problem, qint64 offset) {
+    switch (problem) {
+    case CsfReadProblem::None:
+    case CsfReadProblem::Unreadable:
+        break;
+    case CsfReadProblem::NotCsf:
+        return QStringLiteral("not a CSF string table (it does not begin with \" FSC\")");
+    case CsfReadProblem::RecordPastEnd:
+        return QStringLiteral("the file is cut: the record at offset %1 runs past its end").arg(offset);
+    case CsfReadProblem::NoStrings:
+        return QStringLiteral("the table holds no string");
+    case CsfReadProblem::TooManyStrings:
+        return QStringLiteral("more than %1 rows (the walk stopped at offset %2)")
+            .arg(CsfMaxRows)
+            .arg(offset);
+    }
+    return {};
+}
+
+CsfReadResult parseCsf(QByteArrayView bytes, const QString& path) {
     CsfReadResult result;
     const auto* data = reinterpret_cast<const uchar*>(bytes.data());
     const qint64 size = bytes.size();
-    if (size < 4 || !tagIs(data, " fsc")) {
-        result.problem = CsfReadProblem::NotCsf;
+    const auto stop = [&result, &path](CsfReadProblem problem, qint64 offset) {
+        result.problem = problem;
+        result.problemOffset = offset;
+        result.failure = Failure::because(FailedAction::Read, path, problemText(problem, offset));
         return result;
-    }
+    };
+    if (size < 4 || !tagIs(data, " fsc"))
+        return stop(CsfReadProblem::NotCsf, -1);
     if (size > LanguageOffset)
         result.language = data[LanguageOffset];
 
-    const auto stop = [&result](CsfReadProblem problem, qint64 offset) {
-        result.problem = problem;
-        result.problemOffset = offset;
-        return result;
-    };
     QString label;
+    // A label read and not yet followed by a string: it becomes a row of its own when the next label
+    // (or the end of the file) shows that no string belongs to it.
+    bool labelWithoutString = false;
+    const auto keepLabelWithoutString = [&]() {
+        if (!labelWithoutString)
+            return true;
+        labelWithoutString = false;
+        if (result.table.size() == CsfMaxRows)
+            return false;
+        CsfEntry entry;
+        entry.Name = label;
+        entry.NoString = true;
+        result.table.append(std::move(entry));
+        return true;
+    };
     qint64 offset = HeaderSize;
     while (offset < size) {
         const uchar* record = data + offset;
@@ -68,8 +102,11 @@ CsfReadResult parseCsf(QByteArrayView bytes) {
         if (tagIs(record, " lbl")) {
             if (left < 12 || left - 12 < readUInt32(record + 8))
                 return stop(CsfReadProblem::RecordPastEnd, offset);
+            if (!keepLabelWithoutString())
+                return stop(CsfReadProblem::TooManyStrings, offset);
             const quint32 length = readUInt32(record + 8);
             label = decodeWindows1252(QByteArrayView(record + 12, length));
+            labelWithoutString = true;
             offset += 12 + qint64(length);
             continue;
         }
@@ -94,11 +131,15 @@ CsfReadResult parseCsf(QByteArrayView bytes) {
             entry.Extra = QByteArray(reinterpret_cast<const char*>(record + end + 4), extraLength);
             end += 4 + qint64(extraLength);
         }
+        labelWithoutString = false;
         result.table.append(std::move(entry));
+        ++result.strings;
         offset += end;
     }
-    if (result.table.isEmpty())
-        result.problem = CsfReadProblem::NoStrings;
+    if (!keepLabelWithoutString())
+        return stop(CsfReadProblem::TooManyStrings, size);
+    if (result.strings == 0)
+        return stop(CsfReadProblem::NoStrings, size);
     return result;
 }
 
@@ -119,10 +160,6 @@ void appendInvertedUtf16(QByteArray& out, const QString& text) {
     }
 }
 
-CsfWriteResult writeFailure(const QString& path, qint32 number, const QString& reason) {
-    return {2, {}, {number, path + u": " + reason, WriteSource}};
-}
-
 // The whole file, or the row that keeps it from being written.
 std::optional<QByteArray> encodeCsf(const CsfTable& table, quint8 language, qsizetype* badRow) {
     QList<QByteArray> names;
@@ -135,24 +172,30 @@ std::optional<QByteArray> encodeCsf(const CsfTable& table, quint8 language, qsiz
             *badRow = i;
             return std::nullopt;
         }
-        total += 12 + name->size() + 8 + 2 * row.Value.size() + (row.HasExtra ? 4 + row.Extra.size() : 0);
+        total += 12 + name->size();
+        if (!row.NoString)
+            total += 8 + 2 * row.Value.size() + (row.HasExtra ? 4 + row.Extra.size() : 0);
         names.append(std::move(*name));
     }
 
+    const auto strings =
+        std::count_if(table.cbegin(), table.cend(), [](const CsfEntry& row) { return !row.NoString; });
     QByteArray out;
     out.reserve(total);
     out.append(" FSC", 4);
     appendUInt32(out, FormatVersion);
     appendUInt32(out, quint32(table.size()));
-    appendUInt32(out, quint32(table.size()));
+    appendUInt32(out, quint32(strings));
     appendUInt32(out, 0);
     appendUInt32(out, language);
     for (qsizetype i = 0; i < table.size(); ++i) {
         const CsfEntry& row = table[i];
         out.append(" LBL", 4);
-        appendUInt32(out, 1);
+        appendUInt32(out, row.NoString ? 0 : 1);
         appendUInt32(out, quint32(names[i].size()));
         out.append(names[i]);
+        if (row.NoString)
+            continue;
         out.append(row.HasExtra ? "WRTS" : " RTS", 4);
         appendUInt32(out, quint32(row.Value.size()));
         appendInvertedUtf16(out, row.Value);
@@ -170,27 +213,43 @@ CsfReadResult ReadCsf(const QString& path) {
     QFile file(path);
     CsfReadResult unreadable;
     unreadable.problem = CsfReadProblem::Unreadable;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        unreadable.failure = Failure::fromSystem(FailedAction::Read, path, error);
+        if (unreadable.failure.reason.isEmpty() || error == 0)
+            unreadable.failure = Failure::because(FailedAction::Read, path, file.errorString());
         return unreadable;
+    }
+    if (file.size() > MaxFileSize) {
+        unreadable.failure = Failure::because(FailedAction::TooLarge, path,
+                                              QStringLiteral("larger than any string table (256 MiB)"));
+        return unreadable;
+    }
+    errno = 0;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        const int error = errno;
+        unreadable.failure = error != 0 ? Failure::fromSystem(FailedAction::Read, path, error)
+                                        : Failure::because(FailedAction::Read, path, file.errorString());
         return unreadable;
-    return parseCsf(bytes);
+    }
+    return parseCsf(bytes, path);
 }
 
-CsfWriteResult WriteCsf(const QString& path, const CsfTable& table, quint8 language) {
+Status WriteCsf(const QString& path, const CsfTable& table, quint8 language) {
     qsizetype badRow = -1;
     const std::optional<QByteArray> bytes = encodeCsf(table, language, &badRow);
     if (!bytes) {
         const CsfEntry& row = table[badRow];
         if (!fitsWindows1252(row.Name))
-            return {Msg::CannotEncodeName, row.Name, {}};
-        return writeFailure(path, 0, QStringLiteral("the string of %1 is too long").arg(row.Name));
+            return Failure::because(
+                FailedAction::Encode, path,
+                QStringLiteral("the label \"%1\" holds a character that Windows-1252 cannot hold")
+                    .arg(row.Name));
+        return Failure::because(FailedAction::TooLarge, path,
+                                QStringLiteral("the string of %1 is too long").arg(row.Name));
     }
-
-    if (Status written = writeFile(path, *bytes); !written)
-        return writeFailure(path, written.failure().systemError, written.failure().reason);
-    return {CsfMsg::Saved, path, {}};
+    return writeFile(path, *bytes);
 }
 
 } // namespace marvok

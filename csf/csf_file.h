@@ -8,9 +8,10 @@
 //   "WRTS":  a string record followed by a length E and E bytes of an extra 8-bit value (the name of
 //            a sound file)
 //
-// The table is flat: one row per string, named after the label record before it. Writing gives each
-// row a label of its own holding exactly one string, so a label without any string is dropped and a
-// label with several strings becomes several labels of the same name.
+// The table is flat: one row per string, named after the label record before it, and one row for a
+// label that no string follows (the games' own tables have a few). Writing gives each row a label of
+// its own holding its string, or none for such a row, so an unchanged table is written back byte for
+// byte; only a label with several strings becomes several labels of the same name.
 //
 // Reading is lenient so that files from any tool open: tags are compared without regard to case,
 // label and string records may come in any order, no count is trusted, and anything else is stepped
@@ -18,9 +19,9 @@
 // is read into memory (files over 256 MiB are refused) and walked in one go, fast enough that the
 // window never needs to process events in between.
 //
-// Nothing here shows a message: the results say which one applies (18 for a read, 2, 28 or 19 for a
-// write) and the page shows it.
-#include "core/messages.h"
+// Nothing here shows a message: a read says why it stopped (the page shows message 18), a write
+// returns a Failure (the page shows message 28 or 30, marvok-cli its English line).
+#include "core/failure.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,6 +35,8 @@ struct CsfEntry {
     // A "WRTS" string keeps its extra value and is written back as one.
     bool HasExtra = false;
     QByteArray Extra;
+    // A label that no string follows: written back as a label holding no string.
+    bool NoString = false;
 
     friend bool operator==(const CsfEntry&, const CsfEntry&) = default;
 };
@@ -66,25 +69,19 @@ struct CsfReadResult {
     CsfReadProblem problem = CsfReadProblem::None;
     // Where the walk stopped on RecordPastEnd or TooManyStrings.
     qint64 problemOffset = -1;
+    // The same in words, for marvok-cli; action Read, the path, the system's reason when it has one.
+    Failure failure;
+    // The number of string records read (rows without a string are not counted).
+    qsizetype strings = 0;
 
     bool ok() const { return problem == CsfReadProblem::None; }
 };
 
 CsfReadResult ReadCsf(const QString& path);
 
-struct CsfWriteResult {
-    // CsfMsg::Saved after a complete write; Msg::CannotEncodeName when a label does not fit
-    // Windows-1252 (nothing was written); 2 when writing failed (the file on disk is as it was).
-    int message = 0;
-    // The path for CsfMsg::Saved, the label name for Msg::CannotEncodeName.
-    QString messageValue;
-    // The details message 2 shows.
-    FailureDetails failure;
-
-    bool ok() const { return message == CsfMsg::Saved; }
-};
-
 // Writes `table` to `path`, replacing any file of that name only once the new file is complete.
-CsfWriteResult WriteCsf(const QString& path, const CsfTable& table, quint8 language);
+// Failures: Encode (a label that Windows-1252 cannot hold; its name is in the reason, nothing was
+// written), TooLarge, or the system's reason for a file that could not be written.
+Status WriteCsf(const QString& path, const CsfTable& table, quint8 language);
 
 } // namespace marvok

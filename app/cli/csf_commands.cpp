@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace marvok::cli {
 namespace {
@@ -48,37 +49,20 @@ std::optional<quint8> parseLanguage(const QString& text) {
     return std::nullopt;
 }
 
+// A table with no string at all is refused by the page, but it is what "csf import" writes for a CSV
+// holding only its header: the commands read it back as a table of no rows.
 std::optional<CsfReadResult> readTable(const QString& words, const QString& path, int* status) {
     CsfReadResult read = ReadCsf(path);
-    QString why;
-    switch (read.problem) {
-    case CsfReadProblem::None:
+    if (read.ok() || (read.problem == CsfReadProblem::NoStrings && read.language >= 0))
         return read;
-    case CsfReadProblem::Unreadable:
-        why = QFileInfo::exists(path) ? QStringLiteral("cannot be read, or is larger than any string table")
-                                      : QStringLiteral("does not exist");
-        break;
-    case CsfReadProblem::NotCsf:
-        why = QStringLiteral("is not a CSF string table (it does not begin with \" FSC\")");
-        break;
-    case CsfReadProblem::RecordPastEnd:
-        why = QStringLiteral("is cut: the record at offset %1 runs past the end of the file")
-                  .arg(read.problemOffset);
-        break;
-    case CsfReadProblem::NoStrings:
-        why = QStringLiteral("holds no string");
-        break;
-    case CsfReadProblem::TooManyStrings:
-        why = QStringLiteral("holds more than %1 strings (the walk stopped at offset %2)")
-                  .arg(CsfMaxRows)
-                  .arg(read.problemOffset);
-        break;
-    }
-    *status = fail(words, path + u' ' + why);
+    *status = fail(words, read.failure.describe());
     return std::nullopt;
 }
 
 const QStringList kHeader{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("extra")};
+// The optional fourth column: "none" for a label that holds no string.
+const QString kStringColumn = QStringLiteral("string");
+const QString kNoString = QStringLiteral("none");
 
 int exportTable(const Arguments& arguments) {
     const QString& table = arguments.operands[0];
@@ -87,8 +71,10 @@ int exportTable(const Arguments& arguments) {
     const std::optional<CsfReadResult> read = readTable(kExport, table, &status);
     if (!read)
         return status;
+    const bool anyWithoutString = std::any_of(read->table.cbegin(), read->table.cend(),
+                                              [](const CsfEntry& entry) { return entry.NoString; });
     QByteArray out;
-    appendCsvRecord(out, kHeader);
+    appendCsvRecord(out, anyWithoutString ? kHeader + QStringList{kStringColumn} : kHeader);
     for (qsizetype k = 0; k < read->table.size(); ++k) {
         const CsfEntry& entry = read->table[k];
         // UTF-8 cannot carry half of a surrogate pair: the row would not come back as it was.
@@ -99,8 +85,10 @@ int exportTable(const Arguments& arguments) {
                             .arg(k + 1)
                             .arg(entry.Name));
         // An empty extra value written "" keeps its row a "WRTS" row.
-        appendCsvRecord(out, {entry.Name, entry.Value, decodeWindows1252(entry.Extra)},
-                        {false, false, entry.HasExtra});
+        QStringList fields{entry.Name, entry.Value, decodeWindows1252(entry.Extra)};
+        if (anyWithoutString)
+            fields << (entry.NoString ? kNoString : QString());
+        appendCsvRecord(out, fields, {false, false, entry.HasExtra});
     }
     if (Status written = writeFile(csvPath, out); !written)
         return fail(kExport, written.failure().describe());
@@ -140,8 +128,11 @@ int importTable(const Arguments& arguments) {
     QStringList headerNames;
     for (const CsvField& field : header.fields)
         headerNames << field.text.trimmed().toLower();
-    if (headerNames != kHeader)
-        return faultAt(header.line, QStringLiteral("the header must be label,text,extra"));
+    const bool withStringColumn = headerNames == kHeader + QStringList{kStringColumn};
+    if (headerNames != kHeader && !withStringColumn)
+        return faultAt(header.line,
+                       QStringLiteral("the header must be label,text,extra or label,text,extra,string"));
+    const qsizetype columns = headerNames.size();
     if (records->size() - 1 > CsfMaxRows)
         return fail(kImport, QStringLiteral("%1 has %2 rows; a string table holds at most %3")
                                  .arg(csvPath)
@@ -152,28 +143,33 @@ int importTable(const Arguments& arguments) {
     rows.reserve(records->size() - 1);
     for (qsizetype k = 1; k < records->size(); ++k) {
         const CsvRecord& record = (*records)[k];
-        if (record.fields.size() != 3)
+        if (record.fields.size() != columns)
             return faultAt(
                 record.line,
-                QStringLiteral("%1 fields where label,text,extra are 3").arg(record.fields.size()));
+                QStringLiteral("%1 fields where the header has %2").arg(record.fields.size()).arg(columns));
+        const QString stringField = withStringColumn ? record.fields[3].text.trimmed() : QString();
+        if (!stringField.isEmpty() && stringField.compare(kNoString, Qt::CaseInsensitive) != 0)
+            return faultAt(
+                record.line,
+                QStringLiteral("the string column holds \"%1\" where only none or nothing is allowed")
+                    .arg(stringField));
+        const bool noString = !stringField.isEmpty();
+        if (noString && (!record.fields[1].text.isEmpty() || !record.fields[2].text.isEmpty()))
+            return faultAt(record.line,
+                           QStringLiteral("a label without a string has no text and no extra value"));
         const CsvField& extra = record.fields[2];
         const std::optional<QByteArray> extraBytes = encodeWindows1252(extra.text);
         if (!extraBytes)
             return faultAt(record.line,
                            QStringLiteral("the extra value cannot be written in Windows-1252 (\"%1\")")
                                .arg(firstCharacterOutsideWindows1252(extra.text)));
-        rows.append({record.fields[0].text, record.fields[1].text, extra.quoted || !extra.text.isEmpty(),
-                     *extraBytes});
+        rows.append({record.fields[0].text, record.fields[1].text,
+                     !noString && (extra.quoted || !extra.text.isEmpty()), *extraBytes, noString});
     }
 
-    const CsfWriteResult written = WriteCsf(table, rows, *language);
-    if (written.ok())
-        return Success;
-    if (written.message == Msg::CannotEncodeName)
-        return fail(
-            kImport,
-            QStringLiteral("the label \"%1\" cannot be written in Windows-1252").arg(written.messageValue));
-    return fail(kImport, written.failure.description);
+    if (Status written = WriteCsf(table, rows, *language); !written)
+        return fail(kImport, written.failure().describe());
+    return Success;
 }
 
 int describeTable(const Arguments& arguments) {
@@ -184,16 +180,21 @@ int describeTable(const Arguments& arguments) {
         return status;
     qsizetype extraRows = 0;
     QSet<QString> labels;
+    qsizetype withoutString = 0;
     for (const CsfEntry& entry : read->table) {
         extraRows += entry.HasExtra ? 1 : 0;
+        withoutString += entry.NoString ? 1 : 0;
         labels.insert(entry.Name.toCaseFolded());
     }
-    const QString text = QStringLiteral("language: %1 (%2)\nrows: %3\nWRTS rows: %4\nlabels: %5\n")
-                             .arg(read->language)
-                             .arg(languageName(read->language))
-                             .arg(read->table.size())
-                             .arg(extraRows)
-                             .arg(labels.size());
+    QString text = QStringLiteral("language: %1 (%2)\nrows: %3\nWRTS rows: %4\nlabels: %5\n")
+                       .arg(read->language)
+                       .arg(languageName(read->language))
+                       .arg(read->table.size())
+                       .arg(extraRows)
+                       .arg(labels.size());
+    // Only where there are some, so that the output of the usual tables stays as it was.
+    if (withoutString > 0)
+        text += QStringLiteral("labels without a string: %1\n").arg(withoutString);
     writeOutput(text.toUtf8());
     return flushOutput() ? Success : fail(kInfo, QStringLiteral("cannot write to standard output"));
 }
@@ -209,20 +210,23 @@ QList<Command> csfCommands() {
              "fields with a comma, a quote or a line break in double quotes) with the header\n"
              "label,text,extra and one record per string in file order. extra is the extra\n"
              "value of a \"WRTS\" string (a sound file name), empty for the others; a \"WRTS\"\n"
-             "string with an empty extra value gets \"\" so that importing keeps it one.\n"),
+             "string with an empty extra value gets \"\" so that importing keeps it one. A table\n"
+             "with labels that hold no string gets a fourth column, string, which is none for\n"
+             "them and empty for the others.\n"),
          {},
          2,
          2,
          exportTable},
         {kImport,
          QStringLiteral("IN.csv TABLE --language CODE"),
-         QStringLiteral("Writes a CSF string table from a CSV file as csf export writes it (a byte-order\n"
-                        "mark and LF line ends are accepted). A record with a non-empty or quoted extra\n"
-                        "value becomes a \"WRTS\" string. Export then import gives back the same rows.\n"
-                        "The table replaces TABLE only once it is complete; labels and extra values must\n"
-                        "fit Windows-1252.\n\n"
-                        "  --language CODE   the language byte: 0 to 255, or English (0), German (2),\n"
-                        "                    French (3), Korean (8)\n"),
+         QStringLiteral(
+             "Writes a CSF string table from a CSV file as csf export writes it (a byte-order\n"
+             "mark and CR, LF or CRLF line ends are accepted). A record with a non-empty or quoted extra\n"
+             "value becomes a \"WRTS\" string. Export then import gives back the same rows.\n"
+             "The table replaces TABLE only once it is complete; labels and extra values must\n"
+             "fit Windows-1252.\n\n"
+             "  --language CODE   the language byte: 0 to 255, or English (0), German (2),\n"
+             "                    French (3), Korean (8)\n"),
          {{kLanguageOption, true}},
          2,
          2,

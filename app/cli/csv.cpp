@@ -23,6 +23,20 @@ void appendField(QByteArray& out, const QString& field, bool quoteWhenEmpty) {
     }
 }
 
+// Line breaks in `part`: CR LF, LF and a lone CR each count once.
+qsizetype lineBreaks(QStringView part) {
+    qsizetype breaks = 0;
+    for (qsizetype k = 0; k < part.size(); ++k) {
+        if (part[k] == u'\n' || (part[k] == u'\r' && (k + 1 == part.size() || part[k + 1] != u'\n')))
+            ++breaks;
+    }
+    return breaks;
+}
+
+bool endsField(QChar c) {
+    return c == u',' || c == u'\n' || c == u'\r';
+}
+
 } // namespace
 
 void appendCsvRecord(QByteArray& out, const QStringList& fields, const QList<bool>& quoteEvenWhenEmpty) {
@@ -66,7 +80,7 @@ std::optional<QList<CsvRecord>> parseCsv(QByteArrayView bytes, QString* error) {
                         return failAt(opened, QStringLiteral("a quoted field is not closed"));
                     const QStringView part = QStringView(text).sliced(at, quote - at);
                     field.text += part;
-                    line += part.count(u'\n');
+                    line += lineBreaks(part);
                     at = quote + 1;
                     if (at < end && text[at] == u'"') {
                         field.text += u'"';
@@ -75,13 +89,11 @@ std::optional<QList<CsvRecord>> parseCsv(QByteArrayView bytes, QString* error) {
                     }
                     break;
                 }
-                if (at < end && text[at] != u',' && text[at] != u'\n' &&
-                    !(text[at] == u'\r' && at + 1 < end && text[at + 1] == u'\n'))
+                if (at < end && !endsField(text[at]))
                     return failAt(line, QStringLiteral("a closing quote is followed by text"));
             } else {
                 qsizetype stop = at;
-                while (stop < end && text[stop] != u',' && text[stop] != u'\n' &&
-                       !(text[stop] == u'\r' && stop + 1 < end && text[stop + 1] == u'\n')) {
+                while (stop < end && !endsField(text[stop])) {
                     if (text[stop] == u'"')
                         return failAt(line,
                                       QStringLiteral("a quote inside a field that does not begin with one"));
@@ -97,7 +109,8 @@ std::optional<QList<CsvRecord>> parseCsv(QByteArrayView bytes, QString* error) {
             }
             break;
         }
-        at += at < end && text[at] == u'\r' ? 2 : 1;
+        // CR LF, LF and a lone CR all end a record.
+        at += at + 1 < end && text[at] == u'\r' && text[at + 1] == u'\n' ? 2 : 1;
         ++line;
         const bool emptyLine =
             record.fields.size() == 1 && !record.fields[0].quoted && record.fields[0].text.isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
-// CSV as RFC 4180 has it: fields separated by ",", records by CRLF (a bare LF is read too), a field
-// with a comma, a quote or a line break in double quotes with its quotes doubled. Text is UTF-8.
+// CSV as RFC 4180 has it: fields separated by ",", records by CRLF (a bare LF or CR is read too, also in line
+// numbers), a field with a comma, a quote or a line break in double quotes with its quotes doubled. Text is
+// UTF-8.
 #include <QByteArray>
 #include <QList>
 #include <QString>

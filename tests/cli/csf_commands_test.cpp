@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace marvok;
@@ -84,6 +85,71 @@ TEST(CsfImport, ReadsLfLineEndsAByteOrderMarkAndLanguageNames) {
                                     {QStringLiteral("A:2"), QStringLiteral("z"), true, "s.wav"}}));
 }
 
+// CR, LF and CR LF end a record alike; a CR never ends up as data at the end of a field.
+TEST(CsfImport, EveryLineEndIsOneLineEnd) {
+    const CsfTable expected{{QStringLiteral("A:1"), QStringLiteral("x"), false, {}},
+                            {QStringLiteral("A:2"), QStringLiteral("two\r\nlines"), true, "s.wav"},
+                            {QStringLiteral("A:3"), QStringLiteral("z"), false, {}}};
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (const char* end : ends) {
+        for (const char* last : {"", "\r", "\n", "\r\n"}) {
+            const QByteArray e(end);
+            const QByteArray bytes = "label,text,extra" + e + "A:1,x," + e + "A:2,\"two\r\nlines\",s.wav" +
+                                     e + e + "A:3,z," + QByteArray(last);
+            TempFolder folder;
+            const QString csv = folder.file(QStringLiteral("t.csv"));
+            writeBytes(csv, bytes);
+            const QString table = folder.file(QStringLiteral("t.csf"));
+            const CliRun run = csf(
+                {QStringLiteral("import"), csv, table, QStringLiteral("--language"), QStringLiteral("0")});
+            ASSERT_EQ(run.exitCode, 0) << run;
+            EXPECT_EQ(ReadCsf(table).table, expected) << bytes.toStdString();
+        }
+    }
+    // A fault names the line, counting a lone CR as a line end.
+    TempFolder folder;
+    const QString csv = folder.file(QStringLiteral("t.csv"));
+    writeBytes(csv, "label,text,extra\rA:1,\"a\rb\",\rA:2,x\"y,\r");
+    const CliRun run = csf({QStringLiteral("import"), csv, folder.file(QStringLiteral("t.csf")),
+                            QStringLiteral("--language=0")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("line 4:")) << run;
+}
+
+// A CSV with only its header gives a table of no rows that the other commands read back.
+TEST(CsfImport, OnlyTheHeaderGivesAnEmptyTableThatReadsBack) {
+    TempFolder folder;
+    const QString csv = folder.file(QStringLiteral("t.csv"));
+    writeBytes(csv, "label,text,extra\r\n");
+    const QString table = folder.file(QStringLiteral("t.csf"));
+    ASSERT_EQ(csf({QStringLiteral("import"), csv, table, QStringLiteral("--language=korean")}).exitCode, 0);
+    const CliRun info = csf({QStringLiteral("info"), table});
+    EXPECT_EQ(info.exitCode, 0) << info;
+    EXPECT_EQ(info.out, QByteArray("language: 8 (Korean)\nrows: 0\nWRTS rows: 0\nlabels: 0\n"));
+    const QString again = folder.file(QStringLiteral("again.csv"));
+    const CliRun exported = csf({QStringLiteral("export"), table, again});
+    EXPECT_EQ(exported.exitCode, 0) << exported;
+    EXPECT_EQ(readBytes(again), QByteArray("label,text,extra\r\n"));
+}
+
+// Labels that hold no string travel through a fourth column.
+TEST(CsfImport, LabelsWithoutAStringTravelThroughTheStringColumn) {
+    TempFolder folder;
+    CsfEntry bare;
+    bare.Name = QStringLiteral("TOOLTIP:Bare");
+    bare.NoString = true;
+    const CsfTable rows{{QStringLiteral("A:1"), QStringLiteral("x"), false, {}}, bare};
+    const QString table = folder.file(QStringLiteral("t.csf"));
+    writeTable(table, rows, 3);
+    const QString csv = folder.file(QStringLiteral("t.csv"));
+    ASSERT_EQ(csf({QStringLiteral("export"), table, csv}).exitCode, 0);
+    EXPECT_EQ(readBytes(csv), QByteArray("label,text,extra,string\r\nA:1,x,,\r\nTOOLTIP:Bare,,,none\r\n"));
+    const QString imported = folder.file(QStringLiteral("imported.csf"));
+    ASSERT_EQ(csf({QStringLiteral("import"), csv, imported, QStringLiteral("--language=3")}).exitCode, 0);
+    EXPECT_EQ(readBytes(imported), readBytes(table));
+    EXPECT_TRUE(csf({QStringLiteral("info"), table}).out.endsWith("labels without a string: 1\n"));
+}
+
 struct BadCsv {
     const char* what;
     QByteArray bytes;
@@ -114,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCsv{"quote in a plain field", "label,text,extra\r\nA:1,x\"y,\r\n"},
                       BadCsv{"not UTF-8", "label,text,extra\r\nA:1,\xE9t\xE9,\r\n"},
                       BadCsv{"label outside Windows-1252", "label,text,extra\r\nA:\xE6\x97\xA5,x,\r\n"},
-                      BadCsv{"extra outside Windows-1252", "label,text,extra\r\nA:1,x,\xE6\x97\xA5.wav\r\n"}),
+                      BadCsv{"extra outside Windows-1252", "label,text,extra\r\nA:1,x,\xE6\x97\xA5.wav\r\n"},
+                      BadCsv{"unknown string mark", "label,text,extra,string\r\nA:1,,,maybe\r\n"},
+                      BadCsv{"no string but a text", "label,text,extra,string\r\nA:1,x,,none\r\n"}),
     [](const auto& info) {
         QString name = QString::fromUtf8(info.param.what);
         name.replace(QStringLiteral(" "), QStringLiteral("_"))
@@ -193,11 +261,20 @@ TEST(CsfRealFiles, ExportThenImportGivesBackTheRowsAndInfoTheirCounts) {
             labels.insert(entry.Name.toCaseFolded());
             extraRows += entry.HasExtra;
         }
+        // Labels without a string come back too: the table is the file, byte for byte.
+        EXPECT_TRUE(readBytes(table) == readBytes(path)) << name;
+
+        const auto withoutString = std::count_if(original.table.begin(), original.table.end(),
+                                                 [](const CsfEntry& e) { return e.NoString; });
+        const QByteArray last =
+            withoutString > 0
+                ? "labels without a string: " + QByteArray::number(qsizetype(withoutString)) + "\n"
+                : QByteArray();
         const CliRun info = csf({QStringLiteral("info"), path});
         EXPECT_TRUE(info.out.startsWith(QByteArray("language: " + QByteArray::number(languageByte) + " (")));
-        EXPECT_TRUE(info.out.endsWith(QByteArray("\nrows: " + QByteArray::number(original.table.size()) +
-                                                 "\nWRTS rows: " + QByteArray::number(extraRows) +
-                                                 "\nlabels: " + QByteArray::number(labels.size()) + "\n")))
+        EXPECT_TRUE(info.out.endsWith(QByteArray(
+            "\nrows: " + QByteArray::number(original.table.size()) + "\nWRTS rows: " +
+            QByteArray::number(extraRows) + "\nlabels: " + QByteArray::number(labels.size()) + "\n" + last)))
             << info;
     }
 }

@@ -4,7 +4,9 @@
 #include "core/translation_keys.h"
 #include "csf/csf_editor_page.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/failing_writes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -96,6 +101,14 @@ protected:
         EXPECT_TRUE(WriteCsf(target, table, languageCode).ok());
         return target;
     }
+    // The bytes of `table` as a CSF file.
+    QByteArray tableBytes(const CsfTable& table, quint8 languageCode) {
+        const QString target = file("bytes.csf");
+        EXPECT_TRUE(WriteCsf(target, table, languageCode).ok());
+        const QByteArray bytes = readBytes(target);
+        QFile::remove(target);
+        return bytes;
+    }
     void open(const QString& target) {
         dialogs.answerOpenFile(target);
         press("UserControl11");
@@ -145,11 +158,19 @@ TEST_F(CsfPageTest, EveryControlHasItsNameCaptionAndKey) {
         const char* key;
     };
     const Control controls[] = {
-        {"Label42", "Fichier CSF :", "CSFFile"}, {"Label43", "Nom :", "Name"},
-        {"Label44", "Valeur :", "Value"},        {"Label45", "Langue du fichier :", "FileLang"},
-        {"UserControl11", "Choisir", "Choose"},  {"cmdCNew", "Nouveau fichier CSF", "NewCSF"},
-        {"cmdCSave", "Enregistrer", "Save"},     {"cmdCCancel", "Annuler", "Cancel"},
-        {"cmdCAdd", "Ajouter", "Add"},           {"cmdCDelete", "Supprimer", "Delete"},
+        {"Label42", "Fichier CSF :", "CSFFile"},
+        {"Label43", "Nom :", "Name"},
+        {"Label44", "Valeur :", "Value"},
+        {"Label45", "Langue du fichier :", "FileLang"},
+        {"UserControl11", "Choisir", "Choose"},
+        {"cmdCNew", "Nouveau fichier CSF", "NewCSF"},
+        {"cmdCSave", "Enregistrer", "Save"},
+        {"cmdCCancel", "Annuler", "Cancel"},
+        {"cmdCAdd", "Ajouter", "Add"},
+        {"cmdCDelete", "Supprimer", "Delete"},
+        // Beyond the original page: the search box's and the sound name's captions.
+        {"lblCSearch", "Rechercher :", "CSFSearch"},
+        {"lblCSound", "Son :", "CSFSound"},
     };
     for (const Control& control : controls) {
         QObject* found = child<QObject>(control.name);
@@ -159,7 +180,7 @@ TEST_F(CsfPageTest, EveryControlHasItsNameCaptionAndKey) {
         EXPECT_EQ(caption, QString::fromUtf8(control.caption)) << control.name;
         EXPECT_EQ(translationKey(found), QString::fromLatin1(control.key)) << control.name;
     }
-    for (const char* box : {"Text3", "List1", "Text4", "Text5", "cmbLanguage"})
+    for (const char* box : {"Text3", "List1", "Text4", "Text5", "cmbLanguage", "txtCSearch", "txtCSound"})
         EXPECT_NE(child<QObject>(box), nullptr);
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
 
@@ -234,14 +255,22 @@ TEST_F(CsfPageTest, ThePageStateTableRowByRow) {
         {"edited",
          [&] { type(name(), QStringLiteral("X")); },
          {false, true, true, true, true, true, false, true}},
-        {"cancelled", [&] { press("cmdCCancel"); }, {true, false, true, false, false, false, true, true}},
+        {"cancelled, the edits discarded",
+         [&] {
+             dialogs.answerMessage(MsgResult::No);
+             press("cmdCCancel");
+         },
+         {true, false, true, false, false, false, true, true}},
         {"opened again", [&] { open(opened); }, {true, false, true, false, true, true, true, true}},
         {"added to an opened file",
          [&] { press("cmdCAdd"); },
          {false, true, true, true, true, true, true, true}},
         // "Choisir" stays enabled after "Ajouter" on an opened file, and opening leaves the save pair.
         {"opened while the save pair is shown",
-         [&] { open(opened); },
+         [&] {
+             dialogs.answerMessage(MsgResult::No);
+             open(opened);
+         },
          {false, true, true, true, true, true, true, true}},
     };
     for (const Step& step : steps) {
@@ -317,24 +346,74 @@ TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
 }
 
 TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
-    open(writeTable("good.csf", threeRows(), 8));
-    QByteArray cut = readBytes(file("good.csf"));
+    open(writeTable("korean.csf", threeRows(), 8));
+    QByteArray cut = tableBytes(threeRows(), 2);
     cut.chop(3); // the last string runs past the end
     writeBytes(file("cut.csf"), cut);
     dialogs.clear();
     open(file("cut.csf"));
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 18);
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{18, Msg::CsfPartialRead}));
     EXPECT_EQ(dialogs.messages()[0].style, MsgStyle::Critical);
+    // The page says how many rows it holds.
+    EXPECT_EQ(dialogs.messages()[1].text, messageText(Msg::CsfPartialRead, QStringLiteral("2")));
     EXPECT_EQ(lines(), QStringList({QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel")}));
     EXPECT_EQ(page->table().size(), 2);
-    EXPECT_EQ(language()->currentText(), QStringLiteral("Coréen")); // left as it was
+    // The language of the file just read, never the previous file's.
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Allemand"));
     EXPECT_EQ(path()->text(), file("cut.csf"));
 
     writeBytes(file("other.csf"), "not a string table");
     open(file("other.csf"));
-    EXPECT_EQ(dialogs.messages().back().number, 18);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::CsfPartialRead);
+    EXPECT_EQ(dialogs.messages().back().text, messageText(Msg::CsfPartialRead, QStringLiteral("0")));
     EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(language()->currentIndex(), -1);
+
+    // A table with no string is read to its end: message 18 alone, and saving over it asks as usual.
+    open(writeTable("empty.csf", {}, 3));
+    EXPECT_EQ(dialogs.messages().back().number, 18);
+    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, Msg::CsfPartialRead);
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Français"));
+    press("cmdCAdd");
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    EXPECT_EQ(messageNumbers().back(), 19);
+    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
+}
+
+// Saving over a file read only in part asks first, saying what is lost; No writes nothing.
+TEST_F(CsfPageTest, APartlyReadFileIsNeverOverwrittenSilently) {
+    QByteArray cut = tableBytes(threeRows(), 3);
+    cut.chop(3);
+    writeBytes(file("cut.csf"), cut);
+    for (const int answer : {MsgResult::No, MsgResult::Yes}) {
+        writeBytes(file("cut.csf"), cut);
+        freshPage();
+        dialogs.clear();
+        open(file("cut.csf"));
+        press("cmdCAdd");
+        dialogs.answerMessage(answer);
+        press("cmdCSave");
+        ASSERT_GE(dialogs.messages().size(), 3u);
+        const DialogCall question = dialogs.messages()[2];
+        EXPECT_EQ(question.number, Msg::CsfOverwritePartial);
+        EXPECT_EQ(question.text, messageText(Msg::CsfOverwritePartial, file("cut.csf")));
+        EXPECT_EQ(question.style, MsgStyle::YesNoQuestion);
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(readBytes(file("cut.csf")), cut);
+            EXPECT_EQ(page->table().size(), 3); // the edits stay
+            EXPECT_FALSE(child("cmdCSave")->isHidden());
+        } else {
+            EXPECT_EQ(messageNumbers().back(), 19);
+            EXPECT_EQ(ReadCsf(file("cut.csf")).table.size(), 3);
+            // Written once, the file is whole again: the next save asks message 3 as usual.
+            clickLine(0);
+            type(value(), QStringLiteral("!"));
+            dialogs.answerMessage(MsgResult::Yes);
+            press("cmdCSave");
+            EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
+        }
+    }
 }
 
 TEST_F(CsfPageTest, EveryKeyReleaseCopiesTheTextsIntoTheSelectedRow) {
@@ -528,34 +607,34 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
             EXPECT_EQ(saveDialog->filter, QStringLiteral("Fichiers CSF|*.csf"));
         }
         if (c.cancels) {
-            EXPECT_EQ(list()->count(), 0);
-            EXPECT_EQ(path()->text(), QString());
-            EXPECT_EQ(name()->text(), QString());
-            EXPECT_TRUE(page->table().isEmpty());
-            EXPECT_FALSE(child("cmdCNew")->isHidden());
+            // Cancel keeps the table, the path and the edits.
+            EXPECT_EQ(page->table(), edited);
+            EXPECT_EQ(list()->count(), 3);
+            EXPECT_EQ(path()->text(), target);
+            EXPECT_EQ(name()->text(), QStringLiteral("GUI:Ok"));
+            EXPECT_TRUE(page->hasUnsavedEdits());
         }
         const bool written = c.writesTarget || c.writesOther;
         EXPECT_EQ(messageNumbers().back(), written ? 19 : 3) << c.answer;
-        EXPECT_EQ(child("cmdCSave")->isHidden(), written || c.cancels) << c.answer;
+        EXPECT_EQ(child("cmdCSave")->isHidden(), written) << c.answer;
     }
 }
 
-TEST_F(CsfPageTest, WithoutALanguageNothingIsWritten) {
+TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     press("cmdCAdd");
     const PageFlags before = flags();
     press("cmdCSave");
     EXPECT_FALSE(QFile::exists(file("new.csf")));
-    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::CsfNoLanguage});
     EXPECT_EQ(flags(), before);
     EXPECT_EQ(list()->count(), 1);
 
-    // On an existing file the overwrite question still comes first.
+    // On an existing file the reason comes before any overwrite question.
     writeBytes(file("new.csf"), "keep");
-    dialogs.answerMessage(MsgResult::Yes);
     press("cmdCSave");
-    EXPECT_EQ(messageNumbers(), std::vector<int>{3});
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{Msg::CsfNoLanguage, Msg::CsfNoLanguage}));
     EXPECT_EQ(readBytes(file("new.csf")), QByteArray("keep"));
 }
 
@@ -565,22 +644,25 @@ TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
     open(target);
     clickLine(0);
     type(name(), QStringLiteral("changed"));
+    dialogs.answerMessage(MsgResult::No);
     press("cmdCCancel");
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::CsfUnsavedEdits});
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(path()->text(), QString());
     EXPECT_EQ(name()->text(), QString());
     EXPECT_EQ(value()->toPlainText(), QString());
     EXPECT_EQ(readBytes(target), before);
-    EXPECT_TRUE(dialogs.calls().size() == 1); // the open dialog only
+    EXPECT_TRUE(dialogs.calls().size() == 2); // the open dialog and the question only
 
     // The rows went with the lines: a row added now is line 0 and row 0.
     tapShift(value());
     press("cmdCAdd");
     EXPECT_EQ(tableNames(), QStringList{QStringLiteral("NAME:NONAME")});
     // With no file named any more, "Enregistrer" asks for one.
+    language()->setCurrentIndex(0);
     dialogs.answerSaveFile(file("again.csf"));
     press("cmdCSave");
-    EXPECT_EQ(dialogs.calls()[1].kind, DialogCall::Kind::SaveFile);
+    EXPECT_EQ(dialogs.calls()[2].kind, DialogCall::Kind::SaveFile);
     EXPECT_EQ(ReadCsf(file("again.csf")).table.size(), 1);
 }
 
@@ -642,25 +724,25 @@ TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
     EXPECT_EQ(ReadCsf(target).table, threeRows());
 }
 
-TEST_F(CsfPageTest, AFailedWriteShowsMessage2AndThePageGoesOn) {
+TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
     const QString target = games.folder() + QStringLiteral("/missing/folder/new.csf");
     dialogs.answerSaveFile(target);
     press("cmdCNew");
     press("cmdCAdd");
     language()->setCurrentIndex(2);
     press("cmdCSave");
-    ASSERT_EQ(messageNumbers(), std::vector<int>{2});
-    const DialogCall failure = dialogs.messages()[0];
-    EXPECT_TRUE(failure.text.startsWith(messageInfo(2).text));
-    EXPECT_TRUE(failure.text.contains(QStringLiteral("Details :"))) << failure.text.toStdString();
-    EXPECT_TRUE(failure.text.contains(target)) << failure.text.toStdString();
+    ASSERT_EQ(messageNumbers(), std::vector<int>{Msg::WriteFailed});
+    EXPECT_EQ(dialogs.messages()[0].text,
+              messageText(Msg::WriteFailed, u"cannot write " + target + u": No such file or directory"));
     EXPECT_FALSE(QFile::exists(target));
     // Nothing is lost: the rows are still there to save elsewhere.
     EXPECT_FALSE(child("cmdCSave")->isHidden());
     EXPECT_EQ(page->table().size(), 1);
+    EXPECT_TRUE(page->hasUnsavedEdits());
     path()->setText(file("elsewhere.csf"));
     press("cmdCSave");
     EXPECT_EQ(messageNumbers().back(), 19);
+    EXPECT_FALSE(page->hasUnsavedEdits());
 }
 
 TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
@@ -715,4 +797,381 @@ TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
     EXPECT_EQ(ReadCsf(target).table.size(), 1);
     EXPECT_EQ(QDir(games.folder()).entryList({QStringLiteral("*.csf"), QStringLiteral("*.CSF")}, QDir::Files),
               QStringList{QStringLiteral("menu.csf")});
+}
+
+// Every action that would drop unsaved edits asks Save / Discard / Cancel first; Cancel keeps all.
+TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
+    enum class Action { Annuler, Choisir, Nouveau, CloseWindow };
+    enum class Answer { NotAsked, Save, Discard, Cancel };
+    struct Case {
+        const char* what;
+        Action action;
+        bool unsaved;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"Annuler, nothing changed", Action::Annuler, false, Answer::NotAsked},
+        {"Annuler, save", Action::Annuler, true, Answer::Save},
+        {"Annuler, discard", Action::Annuler, true, Answer::Discard},
+        {"Annuler, cancel", Action::Annuler, true, Answer::Cancel},
+        {"Choisir, nothing changed", Action::Choisir, false, Answer::NotAsked},
+        {"Choisir, save", Action::Choisir, true, Answer::Save},
+        {"Choisir, discard", Action::Choisir, true, Answer::Discard},
+        {"Choisir, cancel", Action::Choisir, true, Answer::Cancel},
+        {"Nouveau, nothing changed", Action::Nouveau, false, Answer::NotAsked},
+        {"Nouveau, save", Action::Nouveau, true, Answer::Save},
+        {"Nouveau, discard", Action::Nouveau, true, Answer::Discard},
+        {"Nouveau, cancel", Action::Nouveau, true, Answer::Cancel},
+        {"closing, nothing changed", Action::CloseWindow, false, Answer::NotAsked},
+        {"closing, save", Action::CloseWindow, true, Answer::Save},
+        {"closing, discard", Action::CloseWindow, true, Answer::Discard},
+        {"closing, cancel", Action::CloseWindow, true, Answer::Cancel},
+    };
+    const QString other = writeTable("other.csf", {row(QStringLiteral("OTHER"), QStringLiteral("x"))});
+    for (const Case& c : cases) {
+        const QString target = writeTable("three.csf", threeRows());
+        const QByteArray before = readBytes(target);
+        freshPage();
+        open(target);
+        // Each action as a user reaches it: "Choisir" stays enabled after "Ajouter", "Nouveau fichier
+        // CSF" stays shown after a change of language, "Annuler" is shown after any edit.
+        CsfTable edited = threeRows();
+        if (c.action == Action::Choisir) {
+            if (c.unsaved)
+                press("cmdCAdd");
+            edited.append(row(QStringLiteral("NAME:NONAME"), QStringLiteral("TEXT")));
+        } else if (c.action == Action::Nouveau) {
+            if (c.unsaved)
+                language()->setCurrentIndex(0);
+        } else if (c.unsaved) {
+            clickLine(0);
+            type(value(), QStringLiteral("!"));
+            edited[0].Value = QStringLiteral("!D'accord");
+        } else if (c.action == Action::Annuler) {
+            press("cmdCAdd");
+            press("cmdCDelete");
+        }
+        EXPECT_EQ(page->hasUnsavedEdits(), c.unsaved) << c.what;
+        const CsfTable shownBefore = page->table();
+        dialogs.clear();
+        if (c.answer != Answer::NotAsked)
+            dialogs.answerMessage(c.answer == Answer::Save      ? MsgResult::Yes
+                                  : c.answer == Answer::Discard ? MsgResult::No
+                                                                : MsgResult::Cancel);
+        if (c.answer == Answer::Save)
+            dialogs.answerMessage(MsgResult::Yes); // message 3: the file exists
+        bool proceeded = false;
+        switch (c.action) {
+        case Action::Annuler:
+            press("cmdCCancel");
+            proceeded = page->table().isEmpty();
+            break;
+        case Action::Choisir:
+            dialogs.answerOpenFile(other);
+            press("UserControl11");
+            proceeded = path()->text() == other;
+            break;
+        case Action::Nouveau:
+            dialogs.answerSaveFile(file("new.csf"));
+            press("cmdCNew");
+            proceeded = path()->text() == file("new.csf");
+            break;
+        case Action::CloseWindow:
+            proceeded = page->mayDropEdits();
+            break;
+        }
+
+        const std::vector<int> numbers = messageNumbers();
+        if (c.answer == Answer::NotAsked) {
+            EXPECT_TRUE(numbers.empty()) << c.what;
+        } else {
+            ASSERT_FALSE(numbers.empty()) << c.what;
+            EXPECT_EQ(numbers[0], Msg::CsfUnsavedEdits) << c.what;
+            EXPECT_EQ(dialogs.messages()[0].style, MsgStyle::YesNoCancelQuestion) << c.what;
+        }
+        EXPECT_EQ(proceeded, c.answer != Answer::Cancel) << c.what;
+        if (c.answer == Answer::Save) {
+            EXPECT_EQ(numbers, (std::vector<int>{Msg::CsfUnsavedEdits, 3, 19})) << c.what;
+            EXPECT_EQ(ReadCsf(target).table, edited) << c.what;
+        } else {
+            EXPECT_EQ(readBytes(target), before) << c.what;
+        }
+        if (c.answer == Answer::Cancel) {
+            EXPECT_EQ(page->table(), shownBefore) << c.what;
+            EXPECT_EQ(path()->text(), target) << c.what;
+            EXPECT_TRUE(page->hasUnsavedEdits()) << c.what;
+        }
+    }
+}
+
+// The real tables, opened and saved unchanged on the page, give their bytes back.
+TEST_F(CsfPageTest, ARealTableSavedUnchangedKeepsItsBytes) {
+    MARVOK_REQUIRE_REAL_FIXTURES();
+    for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
+        const QString original = test::realFixturesFolder() + u'/' + QString::fromLatin1(name);
+        const QString copy = file(name);
+        ASSERT_TRUE(QFile::copy(original, copy));
+        freshPage();
+        dialogs.clear();
+        open(copy);
+        EXPECT_FALSE(page->hasUnsavedEdits()) << name;
+        // Shown and edited back to what it was: the row keeps every character.
+        clickLine(1);
+        type(value(), QStringLiteral("x"));
+        QTest::keyClick(value(), Qt::Key_Backspace);
+        EXPECT_FALSE(page->hasUnsavedEdits()) << name;
+        dialogs.answerMessage(MsgResult::Yes);
+        press("cmdCSave");
+        EXPECT_EQ(messageNumbers(), (std::vector<int>{3, 19})) << name;
+        EXPECT_TRUE(readBytes(copy) == readBytes(original)) << name;
+    }
+}
+
+// An edited row keeps its own line-break style; a label without a string stays one until given text.
+TEST_F(CsfPageTest, EditedRowsKeepTheirLineBreaksAndBareLabelsStayBare) {
+    CsfEntry bare;
+    bare.Name = QStringLiteral("TOOLTIP:Bare");
+    bare.NoString = true;
+    const CsfTable table{row(QStringLiteral("A:CRLF"), QStringLiteral("one\r\ntwo")),
+                         row(QStringLiteral("A:LF"), QStringLiteral("one\ntwo")), bare};
+    open(writeTable("breaks.csf", table));
+    clickLine(0);
+    EXPECT_EQ(value()->toPlainText(), QStringLiteral("one\ntwo"));
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(value(), Qt::Key_Return);
+    type(value(), QStringLiteral("three"));
+    clickLine(1);
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(value(), Qt::Key_Return);
+    type(value(), QStringLiteral("three"));
+    EXPECT_EQ(page->table()[0].Value, QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(page->table()[1].Value, QStringLiteral("one\ntwo\nthree"));
+
+    clickLine(2);
+    EXPECT_EQ(value()->toPlainText(), QString());
+    tapShift(value());
+    EXPECT_TRUE(page->table()[2].NoString); // a key that changes nothing leaves it bare
+    type(value(), QStringLiteral("now"));
+    EXPECT_FALSE(page->table()[2].NoString);
+    EXPECT_EQ(page->table()[2].Value, QStringLiteral("now"));
+}
+
+// A line far longer than the box shows in pieces; editing it never adds a line break of its own.
+TEST_F(CsfPageTest, AVeryLongRowIsShownAndEditedWhole) {
+    QString longText;
+    for (int i = 0; i < 2600; ++i)
+        longText += QChar(u'a' + i % 26);
+    longText += QStringLiteral("\nend 😀");
+    open(writeTable("long.csf", {row(QStringLiteral("LONG"), longText)}));
+    clickLine(0);
+    EXPECT_GT(value()->document()->blockCount(), 2);
+    QTest::keyClick(value(), Qt::Key_End, Qt::ControlModifier);
+    type(value(), QStringLiteral("!"));
+    EXPECT_EQ(page->table()[0].Value, longText + u'!');
+    // Enter in the middle of a piece is the user's line break.
+    QTextCursor cursor = value()->textCursor();
+    cursor.setPosition(1501); // after the first piece's block break
+    value()->setTextCursor(cursor);
+    QTest::keyClick(value(), Qt::Key_Return);
+    EXPECT_EQ(page->table()[0].Value, longText.left(1500) + u'\n' + longText.mid(1500) + u'!');
+
+    // Joining two pieces changes nothing, and undo cannot bring back a piece's break as the user's.
+    freshPage();
+    open(writeTable("long.csf", {row(QStringLiteral("LONG"), longText)}));
+    clickLine(0);
+    cursor = value()->textCursor();
+    cursor.setPosition(1001); // the start of the second piece
+    value()->setTextCursor(cursor);
+    QTest::keyClick(value(), Qt::Key_Backspace);
+    EXPECT_EQ(page->table()[0].Value, longText);
+    QTest::keyClick(value(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page->table()[0].Value, longText);
+}
+
+// The search box filters by label or text without regard to case; the list shows all rows again
+// when it is emptied; a row being edited keeps its line.
+TEST_F(CsfPageTest, TheSearchBoxFiltersByLabelOrText) {
+    open(writeTable("three.csf", threeRows()));
+    auto* search = child<QLineEdit>("txtCSearch");
+    const auto shown = [this] {
+        QStringList names;
+        for (int i = 0; i < list()->count(); ++i) {
+            if (!list()->isRowHidden(i))
+                names << list()->item(i)->text();
+        }
+        return names;
+    };
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"cancel", {QStringLiteral("GUI:Cancel")}}, // label, other case
+        {"QUITTER", {QStringLiteral("GUI:Quit")}},  // text
+        {"gui:", {QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel"), QStringLiteral("GUI:Quit")}},
+        {"accord", {QStringLiteral("GUI:Ok")}},
+        {"nothing like it", {}},
+        {"", {QStringLiteral("GUI:Ok"), QStringLiteral("GUI:Cancel"), QStringLiteral("GUI:Quit")}},
+    };
+    for (const Case& c : cases) {
+        search->clear();
+        type(search, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(), c.expected) << c.typed;
+    }
+    // A file opened while a search is typed shows only its matching rows.
+    type(search, QStringLiteral("quit"));
+    open(writeTable("again.csf", threeRows()));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("GUI:Quit")});
+    EXPECT_EQ(page->table().size(), 3);
+}
+
+// Changed rows are marked until saved; a row edited back to its text is not.
+TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
+    const QString target = writeTable("three.csf", threeRows());
+    open(target);
+    clickLine(1);
+    type(name(), QStringLiteral("X"));
+    EXPECT_TRUE(page->rowChanged(1));
+    EXPECT_FALSE(page->rowChanged(0));
+    QTest::keyClick(name(), Qt::Key_Backspace);
+    EXPECT_FALSE(page->rowChanged(1));
+    EXPECT_FALSE(page->hasUnsavedEdits());
+    press("cmdCAdd");
+    EXPECT_TRUE(page->rowChanged(3));
+    clickLine(0);
+    press("cmdCDelete");
+    EXPECT_TRUE(page->hasUnsavedEdits());
+    EXPECT_FALSE(page->rowChanged(0)); // GUI:Cancel moved up, unchanged
+    EXPECT_TRUE(page->rowChanged(2));
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(page->rowChanged(i)) << i;
+    EXPECT_FALSE(page->hasUnsavedEdits());
+}
+
+// A "WRTS" row shows its sound name and edits it; other rows have nothing to edit there.
+TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
+    const QString target =
+        writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
+                                row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
+    open(target);
+    auto* sound = child<QLineEdit>("txtCSound");
+    EXPECT_FALSE(sound->isEnabled());
+    clickLine(0);
+    EXPECT_TRUE(sound->isEnabled());
+    EXPECT_EQ(sound->text(), QStringLiteral("hi.wav"));
+    sound->selectAll();
+    type(sound, QStringLiteral("héllo.wav"));
+    EXPECT_FALSE(child("cmdCSave")->isHidden());
+    clickLine(1);
+    EXPECT_FALSE(sound->isEnabled());
+    EXPECT_EQ(sound->text(), QString());
+    dialogs.answerMessage(MsgResult::Yes);
+    press("cmdCSave");
+    EXPECT_EQ(ReadCsf(target).table[0].Extra, QByteArray("h\xE9llo.wav"));
+}
+
+// A label too long for the list has its whole text as tooltip; a short one has none.
+TEST_F(CsfPageTest, ALongLabelHasItsWholeTextAsTooltip) {
+    const QString longName = QStringLiteral("CONTROLBAR:ToolTipUpgradeChinaNuclearTanksWithMoreArmour");
+    open(writeTable("labels.csf",
+                    {row(longName, QStringLiteral("x")), row(QStringLiteral("A:1"), QStringLiteral("y"))}));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (int i : {1, 0}) {
+        const QRect line = list()->visualItemRect(list()->item(i));
+        QHelpEvent help(QEvent::ToolTip, line.center(), list()->viewport()->mapToGlobal(line.center()));
+        QApplication::sendEvent(list()->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), i == 0 ? longName : QString()) << i;
+    }
+    QToolTip::hideText();
+}
+
+// Opening a table shows its first row, whatever the previous one showed.
+TEST_F(CsfPageTest, OpeningATableShowsItsFirstRow) {
+    CsfTable many;
+    for (int i = 0; i < 400; ++i)
+        many.append(row(QStringLiteral("ROW:%1").arg(i), QStringLiteral("x")));
+    open(writeTable("many.csf", many));
+    list()->scrollToBottom();
+    ASSERT_GT(list()->verticalScrollBar()->value(), 0);
+    open(writeTable("again.csf", many));
+    EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+}
+
+// The entry of a language byte the box does not offer follows the translated caption.
+TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
+    auto* caption = child<QLabel>("lblCOtherLanguage");
+    EXPECT_EQ(translationKey(caption), QStringLiteral("OtherCSFLanguage"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Autre langue (code %1)"));
+    caption->setText(QStringLiteral("Other language (code %1)"));
+    open(writeTable("lang.csf", threeRows(), 22));
+    EXPECT_EQ(language()->currentText(), QStringLiteral("Other language (code 22)"));
+
+    // The four names too: the box takes the translated captions when the page is shown.
+    const char* const keys[] = {"CSFEnglish", "CSFGerman", "CSFFrench", "CSFKorean"};
+    const char* const english[] = {"English", "German", "French", "Korean"};
+    for (int i = 0; i < 4; ++i) {
+        auto* name = panel.findChild<QLabel*>(arrayName("lblCLanguage", i));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(translationKey(name), QString::fromLatin1(keys[i]));
+        name->setText(QString::fromLatin1(english[i]));
+    }
+    caption->setText(QStringLiteral("Andere Sprache (%1)"));
+    panel.show();
+    EXPECT_EQ(language()->itemText(1), QStringLiteral("German"));
+    EXPECT_EQ(language()->itemText(4), QStringLiteral("Andere Sprache (22)"));
+    EXPECT_EQ(language()->itemData(3).toInt(), 8);
+}
+
+// The file dialogs' filter names are translated like the captions.
+TEST_F(CsfPageTest, TheFilterNamesAreTranslatable) {
+    auto* open = child<QLabel>("lblCOpenFilter");
+    auto* saveAs = child<QLabel>("lblCSaveFilter");
+    EXPECT_EQ(translationKey(open), QStringLiteral("CSFFilter"));
+    EXPECT_EQ(translationKey(saveAs), QStringLiteral("CSFFilesFilter"));
+    open->setText(QStringLiteral("CSF file"));
+    saveAs->setText(QStringLiteral("CSF files"));
+    const QString target = writeTable("three.csf", threeRows());
+    dialogs.answerOpenFile(target);
+    press("UserControl11");
+    clickLine(0);
+    type(value(), QStringLiteral("!"));
+    dialogs.answerMessage(MsgResult::No);
+    dialogs.answerSaveFile(QString());
+    press("cmdCSave");
+    std::vector<QString> filters;
+    for (const DialogCall& call : dialogs.calls()) {
+        if (call.kind != DialogCall::Kind::Message)
+            filters.push_back(call.filter);
+    }
+    EXPECT_EQ(filters,
+              (std::vector<QString>{QStringLiteral("CSF file|*.csf"), QStringLiteral("CSF files|*.csf")}));
+}
+
+// Under a file-size limit the save fails with the system's reason; the program and the edits go on.
+TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
+    CsfTable table = threeRows();
+    table[0].Value = QString(3000, QChar(u'x'));
+    const QString target = writeTable("three.csf", table);
+    const QByteArray before = readBytes(target);
+    ASSERT_LT(before.size(), 8000);
+    open(target);
+    clickLine(0);
+    type(value(), QStringLiteral("!"));
+    const std::optional<QString> outcome = test::runWithFileSizeLimit(4096, [this] {
+        dialogs.answerMessage(MsgResult::Yes);
+        press("cmdCSave");
+        return QStringLiteral("%1|%2|%3")
+            .arg(messageNumbers().back())
+            .arg(dialogs.messages().back().text)
+            .arg(page->hasUnsavedEdits());
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome,
+              QStringLiteral("%1|%2|1")
+                  .arg(Msg::WriteFailed)
+                  .arg(messageText(Msg::WriteFailed, u"cannot write " + target + u": File too large")));
+    EXPECT_EQ(readBytes(target), before);
 }

@@ -61,15 +61,20 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+CsfEntry withoutString(const QString& name) {
+    CsfEntry entry;
+    entry.Name = name;
+    entry.NoString = true;
+    return entry;
+}
+
 } // namespace
 
 TEST(CsfFile, OneRowWithLanguage3IsTheFiftySevenByteFile) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("menu.csf"));
-    const CsfWriteResult written = WriteCsf(path, {row(QStringLiteral("MENU:OK"), QStringLiteral("Oui"))}, 3);
+    const Status written = WriteCsf(path, {row(QStringLiteral("MENU:OK"), QStringLiteral("Oui"))}, 3);
     EXPECT_TRUE(written.ok());
-    EXPECT_EQ(written.message, CsfMsg::Saved);
-    EXPECT_EQ(written.messageValue, path);
 
     const QByteArray expected = QByteArray::fromHex("20465343 03000000 01000000 01000000 00000000 03000000"
                                                     "204C424C 01000000 07000000") +
@@ -101,9 +106,12 @@ TEST(CsfFile, ReaderWalksLeniently) {
         {"a string before any label",
          header() + stringRecord(u"seul"_s) + labelRecord("B:TWO") + stringRecord(u"deux"_s),
          {row({}, u"seul"_s), row(b, u"deux"_s)}},
-        {"a label without a string gives no row",
+        {"a label without a string gives a row without a string",
          header() + labelRecord("A:ONE") + labelRecord("B:TWO") + stringRecord(u"deux"_s),
-         {row(b, u"deux"_s)}},
+         {withoutString(a), row(b, u"deux"_s)}},
+        {"a label without a string at the end",
+         header() + labelRecord("A:ONE") + stringRecord(u"un"_s) + labelRecord("B:TWO"),
+         {row(a, u"un"_s), withoutString(b)}},
         {"unknown bytes stepped over 3 at a time",
          header() + "xyz" + labelRecord("A:ONE") + "ABCDEF" + stringRecord(u"un"_s),
          {row(a, u"un"_s)}},
@@ -116,7 +124,7 @@ TEST(CsfFile, ReaderWalksLeniently) {
     }
 }
 
-TEST(CsfFile, EachRowIsWrittenAsOneLabelWithOneString) {
+TEST(CsfFile, EachRowIsWrittenAsOneLabelWithItsString) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("t.csf"));
     const CsfTable rows = {row(QStringLiteral("A:ONE"), QStringLiteral("un")),
@@ -129,6 +137,15 @@ TEST(CsfFile, EachRowIsWrittenAsOneLabelWithOneString) {
 
     ASSERT_TRUE(WriteCsf(path, {}, 0).ok());
     EXPECT_EQ(readBytes(path), QByteArray(" FSC", 4) + u32(3) + u32(0) + u32(0) + u32(0) + u32(0));
+
+    // A row without a string is a label holding none; the header counts labels and strings apart.
+    CsfTable withLabelOnly = {withoutString(QStringLiteral("A:ONE")),
+                              row(QStringLiteral("B:TWO"), QStringLiteral("deux"))};
+    withLabelOnly[0].Value = QStringLiteral("ignored");
+    ASSERT_TRUE(WriteCsf(path, withLabelOnly, 3).ok());
+    EXPECT_EQ(readBytes(path), QByteArray(" FSC", 4) + u32(3) + u32(2) + u32(1) + u32(0) + u32(3) +
+                                   QByteArray(" LBL", 4) + u32(0) + u32(5) + "A:ONE" + labelRecord("B:TWO") +
+                                   stringRecord(u"deux"_s));
 }
 
 TEST(CsfFile, BadFilesGiveMessage18WithTheRowsReadBefore) {
@@ -143,7 +160,7 @@ TEST(CsfFile, BadFilesGiveMessage18WithTheRowsReadBefore) {
         {"not a string table", "BIGF" + good, CsfReadProblem::NotCsf, 0},
         {"shorter than a tag", " FS", CsfReadProblem::NotCsf, 0},
         {"only the header", header(), CsfReadProblem::NoStrings, 0},
-        {"labels but no string", header() + labelRecord("A:ONE"), CsfReadProblem::NoStrings, 0},
+        {"labels but no string", header() + labelRecord("A:ONE"), CsfReadProblem::NoStrings, 1},
         {"label name past the end", header() + good + labelRecord("B:TWO").chopped(1),
          CsfReadProblem::RecordPastEnd, 1},
         {"text past the end", header() + good + stringRecord(u"deux"_s).chopped(1),
@@ -160,10 +177,20 @@ TEST(CsfFile, BadFilesGiveMessage18WithTheRowsReadBefore) {
         EXPECT_EQ(read.problem, c.problem) << c.what;
         EXPECT_FALSE(read.ok()) << c.what;
         EXPECT_EQ(read.table.size(), c.rows) << c.what;
+        EXPECT_EQ(read.failure.action, FailedAction::Read) << c.what;
+        EXPECT_FALSE(read.failure.reason.isEmpty()) << c.what;
     }
+    // marvok-cli prints the failure as it is: one English line naming the file and the fault.
+    const CsfReadResult cut =
+        readBytesAsCsf(header() + labelRecord("A:ONE") + QByteArray(" RTS", 4) + u32(9));
+    EXPECT_EQ(cut.failure.reason,
+              QStringLiteral("the file is cut: the record at offset 41 runs past its end"));
 
     TempFolder folder;
-    EXPECT_EQ(ReadCsf(folder.file(QStringLiteral("missing.csf"))).problem, CsfReadProblem::Unreadable);
+    const QString missing = folder.file(QStringLiteral("missing.csf"));
+    EXPECT_EQ(ReadCsf(missing).problem, CsfReadProblem::Unreadable);
+    EXPECT_EQ(ReadCsf(missing).failure.describe(),
+              u"cannot read " + missing + u": No such file or directory");
     EXPECT_EQ(ReadCsf(folder.path()).problem, CsfReadProblem::Unreadable);
 }
 
@@ -218,10 +245,13 @@ TEST(CsfFile, LabelOutsideWindows1252IsRefusedAndNothingIsWritten) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("t.csf"));
     writeBytes(path, "old");
-    const CsfWriteResult written = WriteCsf(
+    const Status written = WriteCsf(
         path, {row(QStringLiteral("Œuvre:€"), {}), row(QStringLiteral("ЖУК:1"), QStringLiteral("x"))}, 0);
-    EXPECT_EQ(written.message, Msg::CannotEncodeName);
-    EXPECT_EQ(written.messageValue, QStringLiteral("ЖУК:1"));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.failure().action, FailedAction::Encode);
+    EXPECT_EQ(written.failure().describe(),
+              u"cannot store " + path +
+                  u": the label \"ЖУК:1\" holds a character that Windows-1252 cannot hold");
     EXPECT_EQ(readBytes(path), QByteArray("old"));
     EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("t.csf")});
 }
@@ -231,12 +261,11 @@ TEST(CsfFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     const CsfTable rows = {row(QStringLiteral("A:ONE"), QString(4000, QChar(u'x')))};
 
     const QString missingFolder = folder.file(QStringLiteral("nowhere/t.csf"));
-    const CsfWriteResult noFolder = WriteCsf(missingFolder, rows, 0);
-    EXPECT_EQ(noFolder.message, 2);
-    EXPECT_FALSE(noFolder.ok());
-    EXPECT_NE(noFolder.failure.number, 0);
-    EXPECT_TRUE(noFolder.failure.description.contains(missingFolder));
-    EXPECT_FALSE(noFolder.failure.source.isEmpty());
+    const Status noFolder = WriteCsf(missingFolder, rows, 0);
+    ASSERT_FALSE(noFolder.ok());
+    EXPECT_EQ(noFolder.failure().systemError, ENOENT);
+    EXPECT_EQ(noFolder.failure().describe(),
+              u"cannot write " + missingFolder + u": No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 
     // A disk that fills up in the middle of the write: files may not grow past 1 KiB.
@@ -248,85 +277,48 @@ TEST(CsfFile, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     rlimit small = previous;
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CsfWriteResult full = WriteCsf(path, rows, 0);
+    const Status full = WriteCsf(path, rows, 0);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(full.message, 2);
-    EXPECT_NE(full.failure.number, 0);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.failure().systemError, EFBIG);
+    EXPECT_EQ(full.failure().reason, QStringLiteral("File too large"));
     EXPECT_EQ(readBytes(path), QByteArray("old"));
     EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("t.csf")});
 }
 
-namespace {
-
-// The bytes a read followed by a write must give, derived from the original file's own structure:
-// the header's counts become the number of strings, a label without any string disappears, a label
-// with several strings is repeated before each of them, and every string record is kept byte for
-// byte. Walks the structure strictly: real files have nothing else.
-QByteArray flattened(const QByteArray& original, qsizetype* strings) {
-    QByteArray records;
-    *strings = 0;
-    const auto at = [&original](qsizetype offset) {
-        return qFromLittleEndian<quint32>(original.constData() + offset);
-    };
-    qsizetype offset = 24;
-    while (offset < original.size()) {
-        EXPECT_EQ(original.mid(offset, 4), QByteArray(" LBL", 4));
-        const quint32 count = at(offset + 4);
-        const qsizetype nameLength = at(offset + 8);
-        const QByteArray name = original.mid(offset + 12, nameLength);
-        offset += 12 + nameLength;
-        for (quint32 i = 0; i < count; ++i) {
-            const bool extra = original.mid(offset, 4) == "WRTS";
-            qsizetype length = 8 + 2 * qsizetype(at(offset + 4));
-            if (extra)
-                length += 4 + at(offset + length);
-            records += QByteArray(" LBL", 4) + u32(1) + u32(quint32(name.size())) + name +
-                       original.mid(offset, length);
-            offset += length;
-            ++*strings;
-        }
-    }
-    return original.left(4) + u32(3) + u32(quint32(*strings)) + u32(quint32(*strings)) + u32(0) +
-           original.mid(20, 1) + QByteArray(3, '\0') + records;
-}
-
-} // namespace
-
-TEST(CsfRealFiles, ReadAndWrittenBackDifferOnlyInTheFlatStructure) {
+// Opening a game's table and saving it unchanged gives its bytes back, the header's counts and the
+// label that holds no string included.
+TEST(CsfRealFiles, ReadAndWrittenBackGiveTheSameBytes) {
     MARVOK_REQUIRE_REAL_FIXTURES();
     struct Case {
         const char* file;
         int language;
-        const char* droppedLabel; // a label without any string, or nullptr
+        qsizetype rows;
+        const char* labelWithoutString; // or nullptr
     };
-    const Case cases[] = {{"zh-mod-english.csf", 0, nullptr},
-                          {"bfme-korean.csf", 15, "TOOLTIP:InvalidGameVersion"}};
+    const Case cases[] = {{"zh-mod-english.csf", 0, 676, nullptr},
+                          {"bfme-korean.csf", 15, 7954, "TOOLTIP:InvalidGameVersion"}};
     TempFolder folder;
     for (const Case& c : cases) {
         const QString path = marvok::test::realFixturesFolder() + u'/' + QString::fromUtf8(c.file);
-        const QByteArray original = readBytes(path);
-        qsizetype strings = 0;
-        const QByteArray expected = flattened(original, &strings);
-
         const CsfReadResult read = ReadCsf(path);
         ASSERT_TRUE(read.ok()) << c.file;
         EXPECT_EQ(read.language, c.language) << c.file;
-        EXPECT_EQ(read.table.size(), strings) << c.file;
-        if (c.droppedLabel) {
-            EXPECT_TRUE(original.contains(c.droppedLabel)) << c.file;
-            EXPECT_TRUE(std::none_of(read.table.begin(), read.table.end(), [&c](const CsfEntry& e) {
-                return e.Name == QLatin1String(c.droppedLabel);
+        EXPECT_EQ(read.table.size(), c.rows) << c.file;
+        const auto withoutString =
+            std::count_if(read.table.begin(), read.table.end(), [](const CsfEntry& e) { return e.NoString; });
+        EXPECT_EQ(withoutString, c.labelWithoutString ? 1 : 0) << c.file;
+        if (c.labelWithoutString) {
+            EXPECT_TRUE(std::any_of(read.table.begin(), read.table.end(), [&c](const CsfEntry& e) {
+                return e.NoString && e.Name == QLatin1String(c.labelWithoutString);
             })) << c.file;
         }
 
         const QString copy = folder.file(QString::fromUtf8(c.file));
         ASSERT_TRUE(WriteCsf(copy, read.table, quint8(read.language)).ok()) << c.file;
-        EXPECT_TRUE(readBytes(copy) == expected) << c.file;
-        const CsfReadResult again = ReadCsf(copy);
-        EXPECT_EQ(again.language, read.language) << c.file;
-        EXPECT_TRUE(again.table == read.table) << c.file;
+        EXPECT_TRUE(readBytes(copy) == readBytes(path)) << c.file;
     }
 }
 

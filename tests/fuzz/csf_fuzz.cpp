@@ -13,12 +13,15 @@ void csfTable(QByteArrayView input) {
     require(read.language ==
                 (input.size() > 20 && read.problem != CsfReadProblem::NotCsf ? quint8(input[20]) : -1),
             "the language is the byte at offset 20");
-    if (!read.ok())
+    if (!read.ok()) {
+        require(!read.failure.describe().isEmpty() && read.failure.path == path,
+                "a failed read says which file and why");
         return;
+    }
 
     // Saving what was read, as the CSF page does, reads back the same rows.
     const QString saved = folder + u"/saved.csf";
-    const CsfWriteResult written = WriteCsf(saved, read.table, quint8(read.language));
+    const Status written = WriteCsf(saved, read.table, quint8(read.language));
     require(written.ok(), "a table that was read can be written");
     const CsfReadResult reread = ReadCsf(saved);
     require(reread.ok() && reread.table == read.table && reread.language == read.language,
