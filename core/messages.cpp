@@ -117,11 +117,15 @@ const std::map<int, MessageInfo>& table() {
                          "ShellMap."),
           Critical,
           {}}},
+        {Msg::ShellMapCatalogueUnusable,
+         {QStringLiteral("Le catalogue des ShellMaps %1 est illisible ou endommagé : la ShellMap n'a pas été "
+                         "installée."),
+          Critical,
+          {}}},
         // BIG editor and preview: 50 to 59.
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
-          Exclamation,
-          QStringLiteral("Extraction de BIG")}},
+          Exclamation, QStringLiteral("Extraction de BIG")}},
         // Install dialogs: 60 to 69.
         {Msg::InstallGameNotChosen,
          {QStringLiteral("Veuillez choisir le jeu pour lequel installer les fichiers."), Exclamation, {}}},
@@ -131,8 +135,34 @@ const std::map<int, MessageInfo>& table() {
           Critical,
           {}}},
         {Msg::InstallCopyFailed,
-         {QStringLiteral("Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
+         {QStringLiteral(
+              "Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
           Critical,
+          {}}},
+        {Msg::ArchiveEntriesOverlap,
+         {QStringLiteral(
+              "L'archive %1 a été refusée : plusieurs de ses fichiers partagent les mêmes données."),
+          Critical,
+          {}}},
+        {Msg::ArchiveTooLargeForDisk,
+         {QStringLiteral("L'archive %1 a été refusée : une fois décompressée, elle ne laisserait pas assez "
+                         "d'espace libre sur le disque."),
+          Critical,
+          {}}},
+        {Msg::ArchiveRatioTooHigh,
+         {QStringLiteral("L'archive %1 a été refusée : elle se décompresserait en bien plus de données "
+                         "qu'aucun pack réel."),
+          Critical,
+          {}}},
+        {Msg::ArchiveEntriesSkipped,
+         {QStringLiteral(
+              "Ces fichiers de l'archive n'ont pas été extraits (endommagés, protégés par un mot de "
+              "passe ou dangereux) :\r\n\r\n%1"),
+          Exclamation,
+          {}}},
+        {Msg::ReplayReplaceQuestion,
+         {QStringLiteral("Un replay nommé \"%1\" existe déjà. Voulez-vous le remplacer ?"),
+          YesNoQuestion,
           {}}},
     };
     return messages;

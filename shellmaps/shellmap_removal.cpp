@@ -56,8 +56,10 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
     const QString setAside = setAsideCataloguePath(game);
     if (installFolder.isEmpty() || !QFileInfo(catalogue).isFile() || pathTaken(setAside))
         return refuse(detail, NotFound);
-    const std::optional<int> count = readCatalogueCount(catalogue);
-    if (!count || *count > MaxCatalogueEntries || row < 1 || row > *count)
+    const CatalogueFile file = CatalogueFile::read(catalogue);
+    const std::optional<int> count = file.count();
+    if (file.state() != CatalogueFile::State::Read || !count || *count > MaxCatalogueEntries || row < 1 ||
+        row > *count)
         return refuse(detail, NotFound);
     const int removed = row - 1;
     const std::optional<int> active = activeEntryIndex(installFolder, game);
@@ -69,11 +71,10 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
     if (hasFolder && !canRemoveTree(removedFolder))
         return refuse(detail, NotFound);
 
-    QList<CatalogueEntry> remaining;
-    for (int index = 0; index < *count; ++index) {
-        if (index != removed)
-            remaining.append(readCatalogueEntry(catalogue, index));
-    }
+    // The new catalogue is made while every folder still has its old number.
+    const QByteArray rewritten = file.withoutEntry(removed, *count, [&installFolder](int index) {
+        return QDir::fromNativeSeparators(gameFolderPath(installFolder, entryFolderName(index)));
+    });
 
     UndoLog undo;
     if (!QFile::rename(catalogue, setAside))
@@ -117,11 +118,14 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         undo.add([=] { ini.WriteINI(MarkerSection, index, before, marker); });
     }
 
-    if (!writeCatalogue(catalogue, remaining)) {
+    if (!writeFile(catalogue, rewritten)) {
         undo.undoAll();
         return refuse(detail, CatalogueNotWritten);
     }
-    QFile::remove(setAside);
+    // The old catalogue is only a spare now; a copy that cannot go is harmless but blocks the next
+    // removal, which refuses to overwrite it.
+    if (!removeTree(setAside))
+        return refuse(detail, FolderLeft.arg(setAside));
     if (hasFolder && !removeTree(aside))
         return refuse(detail, FolderLeft.arg(aside));
     return true;

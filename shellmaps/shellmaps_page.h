@@ -3,6 +3,7 @@
 // clicked, "Ajouter" (the installation dialogs) and "Supprimer". It fills the panel it is given,
 // below the panel's title.
 #include "core/game_environment.h"
+#include "shellmaps/shellmap_catalogue.h"
 
 #include <QWidget>
 
@@ -29,6 +30,10 @@ private:
     void addShellMap();
     void deleteShellMap();
 
+    // The game listed and its entries, read with the list: a row shows its own values whatever catalogue
+    // an installation pointed the current catalogue at since.
+    GameKind m_game = Generals;
+    QList<CatalogueEntry> m_entries;
     QListWidget* m_list;   // ListView1
     QLabel* m_name;        // SMName
     QLabel* m_date;        // SMDate

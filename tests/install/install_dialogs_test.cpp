@@ -26,9 +26,9 @@
 #include <zip.h>
 
 using namespace marvok;
-using marvok::test::GameSetup;
 using marvok::test::click;
 using marvok::test::clickRow;
+using marvok::test::GameSetup;
 using marvok::test::in;
 
 namespace {

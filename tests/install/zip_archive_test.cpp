@@ -374,8 +374,9 @@ TEST(ZipArchive, SizesThatDisagreeWithTheDataAreDamage) {
         quint32 claimed;
     };
     const Case cases[] = {
-        {"far beyond the data", ZIP_CM_DEFLATE, 0xFFFFFF00u},
-        {"far beyond the data, stored", ZIP_CM_STORE, 0xFFFFFF00u},
+        // Beyond what unpacking refuses whole: the entry itself must stop at the size it claims.
+        {"far beyond the data", ZIP_CM_DEFLATE, 16u << 20},
+        {"far beyond the data, stored", ZIP_CM_STORE, 16u << 20},
         {"far below the data", ZIP_CM_DEFLATE, 10},
     };
     for (const Case& c : cases) {

@@ -25,11 +25,11 @@
 #include <QTest>
 
 using namespace marvok;
-using marvok::test::ShellMapTest;
-using marvok::test::ZipEntry;
 using marvok::test::click;
 using marvok::test::clickRow;
 using marvok::test::in;
+using marvok::test::ShellMapTest;
+using marvok::test::ZipEntry;
 
 namespace {
 
@@ -363,8 +363,10 @@ TEST_F(InstallTest, AnEncryptedArchiveAsksForItsPassword) {
 
 TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
     makeArchive("ShellMap1.map");
-    // A folder where the catalogue should be: every write fails.
-    QDir().mkpath(cataloguePath(Generals));
+    // A link where the catalogue should be: it reads, but no write goes through it.
+    const QString elsewhere = joinPath(games.folder(), QStringLiteral("elsewhere.ini"));
+    test::writeBytes(elsewhere, "[Global]\r\n");
+    ASSERT_TRUE(QFile::link(elsewhere, cataloguePath(Generals)));
     runInstallation([](QDialog& form) {
         pressNext(form);
         EXPECT_TRUE(form.isVisible());
