@@ -108,6 +108,7 @@ QByteArray readAt(QFile& file, quint64 offset, qint64 length) {
 struct EntrySpan {
     quint64 start = 0;
     quint64 end = 0;
+    int ae2Strength = 0; // WinZip AES key strength (1 to 3) of an AE-2 entry, else 0
 };
 
 // The spans of the entries as the central directory places them; nothing when the directory cannot
@@ -159,10 +160,16 @@ std::optional<std::vector<EntrySpan>> entrySpans(QFile& file) {
         const qsizetype next = at + 46 + nameLength + extraLength + commentLength;
         if (next > directory.size())
             return std::nullopt;
+        int aes = 0;
         // The ZIP64 field holds, in this order, the values the header could not.
         for (qsizetype field = at + 46 + nameLength; field + 4 <= at + 46 + nameLength + extraLength;) {
             const quint64 id = little(bytes + field, 2);
             const qsizetype length = qsizetype(little(bytes + field + 2, 2));
+            if (id == 0x9901 && length >= 7 && field + 11 <= directory.size() &&
+                little(bytes + field + 4, 2) == 2) {
+                const int strength = bytes[field + 8];
+                aes = strength >= 1 && strength <= 3 ? strength : 0;
+            }
             if (id == 0x0001) {
                 qsizetype value = field + 4;
                 const qsizetype valuesEnd = std::min(field + 4 + length, directory.size());
@@ -184,7 +191,7 @@ std::optional<std::vector<EntrySpan>> entrySpans(QFile& file) {
         const quint64 dataStart = offset + 30 + little(localBytes + 26, 2) + little(localBytes + 28, 2);
         if (compressed > quint64(size))
             return std::nullopt;
-        spans.push_back({offset, dataStart + compressed});
+        spans.push_back({offset, dataStart + compressed, aes});
         at = next;
     }
     return spans;
@@ -198,18 +205,6 @@ bool spansOverlap(std::vector<EntrySpan> spans) {
             return true;
     }
     return false;
-}
-
-// WinZip AES: the key strength of an AE-2 entry (1, 2 or 3), or 0 for any other entry. AE-2 stores
-// no CRC; its authentication code alone proves the data and the password.
-int ae2Strength(zip_t* archive, zip_uint64_t index) {
-    zip_uint16_t length = 0;
-    const zip_uint8_t* field =
-        zip_file_extra_field_get_by_id(archive, index, 0x9901, 0, &length, ZIP_FL_CENTRAL);
-    if (!field || length < 7 || little(field, 2) != 2)
-        return 0;
-    const int strength = field[4];
-    return strength >= 1 && strength <= 3 ? strength : 0;
 }
 
 QByteArray pbkdf2Sha1(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
@@ -320,8 +315,10 @@ std::optional<QString> placeBelow(const QString& root, const QString& relative, 
 
 class Extraction {
 public:
-    Extraction(zip_t* archive, const ccZip::PasswordQuestion& question, QList<ZipSkippedEntry>& skipped)
+    Extraction(zip_t* archive, const ccZip::PasswordQuestion& question, QList<ZipSkippedEntry>& skipped,
+               std::vector<int> ae2Strengths)
         : m_archive(archive)
+        , m_ae2Strengths(std::move(ae2Strengths))
         , m_question(question)
         , m_skipped(skipped)
         , m_buffer(ChunkSize, Qt::Uninitialized) {}
@@ -340,6 +337,8 @@ private:
     }
 
     zip_t* m_archive;
+    // By entry index, from the central directory: libzip keeps the AES field to itself.
+    std::vector<int> m_ae2Strengths;
     const ccZip::PasswordQuestion& m_question;
     QList<ZipSkippedEntry>& m_skipped;
     QByteArray m_buffer;
@@ -456,7 +455,8 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
             // An AE-2 entry carries CRC 0, which libzip takes for a mismatch once all data is read;
             // the entry's authentication code decides then.
             const bool crcOnly = zip_error_code_zip(zip_file_get_error(entry.get())) == ZIP_ER_CRC;
-            const int strength = password && crcOnly ? ae2Strength(m_archive, index) : 0;
+            const int strength =
+                password && crcOnly && index < m_ae2Strengths.size() ? m_ae2Strengths[index] : 0;
             if (strength != 0 && (!sizeKnown || total == stat.size)) {
                 if (ae2Authentic(m_archive, index, strength, *password))
                     break;
@@ -502,12 +502,17 @@ void ccZip::Init(const QString& iName) {
 
 // What the archive would unpack to is measured before anything is written: entries that share data,
 // a total beyond the free space less the margin, or a ratio no real pack reaches refuse it whole.
-ZipRefusal ccZip::checkBounds(zip_t* archive, const QString& wanted, const QString& target) const {
+ZipRefusal ccZip::checkBounds(zip_t* archive, const QString& wanted, const QString& target,
+                              std::vector<int>& ae2Strengths) const {
     QFile file(m_name);
     if (!file.open(QIODevice::ReadOnly))
         return ZipRefusal::None; // libzip opened it; a second look that fails leaves the per-entry bounds
-    if (const auto spans = entrySpans(file); spans && spansOverlap(*spans))
-        return ZipRefusal::OverlappingEntries;
+    if (const auto spans = entrySpans(file)) {
+        if (spansOverlap(*spans))
+            return ZipRefusal::OverlappingEntries;
+        for (const EntrySpan& span : *spans)
+            ae2Strengths.push_back(span.ae2Strength);
+    }
     quint64 total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -560,13 +565,14 @@ qint32 ccZip::Decompress(const QString& sTargetRoot, const QString& iName, int i
 
     QString wanted = iName;
     wanted.replace(u'\\', u'/');
-    if (const ZipRefusal refusal = checkBounds(archive.get(), wanted, sTargetRoot);
+    std::vector<int> ae2Strengths;
+    if (const ZipRefusal refusal = checkBounds(archive.get(), wanted, sTargetRoot, ae2Strengths);
         refusal != ZipRefusal::None) {
         m_refusal = refusal;
         return ZipStatus::Refused;
     }
     const bool keepFolders = iHonorDirectories != 0;
-    Extraction extraction(archive.get(), m_passwordQuestion, m_skipped);
+    Extraction extraction(archive.get(), m_passwordQuestion, m_skipped, std::move(ae2Strengths));
     bool found = false;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {

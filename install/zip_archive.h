@@ -13,6 +13,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct zip; // libzip's zip_t
 
@@ -94,7 +95,8 @@ public:
     const QString& lastError() const { return m_lastError; }
 
 private:
-    ZipRefusal checkBounds(::zip* archive, const QString& wanted, const QString& target) const;
+    ZipRefusal checkBounds(::zip* archive, const QString& wanted, const QString& target,
+                           std::vector<int>& ae2Strengths) const;
 
     QString m_name;
     PasswordQuestion m_passwordQuestion;
