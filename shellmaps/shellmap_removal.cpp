@@ -34,9 +34,8 @@ void moveBack(const QString& movedTo, const QString& original) {
         QDir().rename(movedTo, original);
 }
 
-bool refuse(QString* detail, const QString& why) {
-    *detail = why;
-    return false;
+RemovalResult refuse(RemovalStop stop, const QString& path = QString()) {
+    return {stop, path};
 }
 
 // A free name beside `folder` to keep it under until the new catalogue is written.
@@ -50,26 +49,26 @@ QString asideName(const QString& folder) {
 
 } // namespace
 
-bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, QString* detail) {
-    using namespace RemovalDetail;
+RemovalResult removeCatalogueEntry(int row, GameKind game, const QString& installFolder) {
+    using enum RemovalStop;
     const QString catalogue = cataloguePath(game);
     const QString setAside = setAsideCataloguePath(game);
     if (installFolder.isEmpty() || !QFileInfo(catalogue).isFile() || pathTaken(setAside))
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
     const CatalogueFile file = CatalogueFile::read(catalogue);
     const std::optional<int> count = file.count();
     if (file.state() != CatalogueFile::State::Read || !count || *count > MaxCatalogueEntries || row < 1 ||
         row > *count)
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
     const int removed = row - 1;
     const std::optional<int> active = activeEntryIndex(installFolder, game);
     if (active == removed)
-        return refuse(detail, ActiveEntry);
+        return refuse(ActiveEntry);
 
     const QString removedFolder = gameFolderPath(installFolder, entryFolderName(removed));
     const bool hasFolder = QFileInfo(removedFolder).isDir();
     if (hasFolder && !canRemoveTree(removedFolder))
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
 
     // The new catalogue is made while every folder still has its old number.
     const QByteArray rewritten = file.withoutEntry(removed, *count, [&installFolder](int index) {
@@ -78,7 +77,7 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
 
     UndoLog undo;
     if (!QFile::rename(catalogue, setAside))
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
     undo.add([=] { QFile::rename(setAside, catalogue); });
 
     QString aside;
@@ -86,7 +85,7 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         aside = asideName(removedFolder);
         if (!moveFolder(removedFolder, aside)) {
             undo.undoAll();
-            return refuse(detail, NotFound);
+            return refuse(NotFound);
         }
         undo.add([=] { moveBack(aside, removedFolder); });
     }
@@ -100,7 +99,7 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         const QString to = gameFolderPath(installFolder, entryFolderName(index - 1));
         if (!moveFolder(from, to)) {
             undo.undoAll();
-            return refuse(detail, SortFailed);
+            return refuse(SortFailed);
         }
         undo.add([=] { moveBack(to, from); });
     }
@@ -113,22 +112,22 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         const QString before = ini.ReadINI(MarkerSection, index, marker);
         if (ini.WriteINI(MarkerSection, index, QString::number(*active - 1), marker) != u"1") {
             undo.undoAll();
-            return refuse(detail, SortFailed);
+            return refuse(SortFailed);
         }
         undo.add([=] { ini.WriteINI(MarkerSection, index, before, marker); });
     }
 
     if (!writeFile(catalogue, rewritten)) {
         undo.undoAll();
-        return refuse(detail, CatalogueNotWritten);
+        return refuse(CatalogueNotWritten);
     }
     // The old catalogue is only a spare now; a copy that cannot go is harmless but blocks the next
     // removal, which refuses to overwrite it.
     if (!removeTree(setAside))
-        return refuse(detail, FolderLeft.arg(setAside));
+        return refuse(Left, setAside);
     if (hasFolder && !removeTree(aside))
-        return refuse(detail, FolderLeft.arg(aside));
-    return true;
+        return refuse(Left, aside);
+    return {};
 }
 
 } // namespace marvok

@@ -9,6 +9,7 @@
 #include "shellmaps/shellmap_removal.h"
 #include "shellmaps/shellmaps_artwork.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 
@@ -120,9 +121,27 @@ void ShellMapsPage::deleteShellMap() {
 }
 
 bool RemoveShellMap(qint16 row, GameKind game) {
+    const RemovalResult result = removeCatalogueEntry(row, game, environment().InstallFolder[game]);
     QString detail;
-    if (removeCatalogueEntry(row, game, environment().InstallFolder[game], &detail))
+    switch (result.stop) {
+    case RemovalStop::None:
         return true;
+    case RemovalStop::NotFound:
+        detail = RemovalDetail::NotFound;
+        break;
+    case RemovalStop::SortFailed:
+        detail = RemovalDetail::SortFailed;
+        break;
+    case RemovalStop::ActiveEntry:
+        detail = RemovalDetail::ActiveEntry;
+        break;
+    case RemovalStop::CatalogueNotWritten:
+        detail = RemovalDetail::CatalogueNotWritten;
+        break;
+    case RemovalStop::Left:
+        detail = RemovalDetail::FolderLeft.arg(QDir::toNativeSeparators(result.path));
+        break;
+    }
     ShowTableMessage(15, detail);
     return false;
 }

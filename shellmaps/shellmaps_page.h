@@ -43,6 +43,17 @@ private:
     UserControl1* m_add;   // CommandButton1
 };
 
+// What message 15 names for a removal that stopped.
+namespace RemovalDetail {
+inline const QString NotFound = QStringLiteral("ShellMap introuvable.");
+inline const QString SortFailed = QStringLiteral("Erreur dans le tri de la liste de fichiers.");
+inline const QString ActiveEntry =
+    QStringLiteral("Cette ShellMap est actuellement active dans le jeu et ne peut pas être supprimée.");
+inline const QString CatalogueNotWritten = QStringLiteral("Erreur dans l'enregistrement du catalogue.");
+// After the catalogue was written: the entry is gone but something of it could not be deleted.
+inline const QString FolderLeft = QStringLiteral("Le dossier %1 n'a pas pu être supprimé entièrement.");
+} // namespace RemovalDetail
+
 // Removes entry row-1 (row counted from 1) of `game`'s catalogue with its folder; message 15 names
 // why when it is refused. True when it was removed.
 bool RemoveShellMap(qint16 row, GameKind game);
