@@ -50,11 +50,24 @@ void showPicture(QLabel* label, const QPixmap& picture) {
         picture.scaled(label->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The entries of an unpacking that the player expects and would miss: names that lead out of the
+// folder and links are the archive's traps, left out on purpose; an entry that could not be read or
+// written is not.
+QStringList missedEntries(const UnpackResult& result) {
+    QStringList names;
+    for (const ZipSkippedEntry& entry : result.skipped) {
+        if (entry.reason != ZipSkipReason::UnsafeName && entry.reason != ZipSkipReason::SymbolicLink &&
+            entry.reason != ZipSkipReason::ThroughLink)
+            names.append(entry.name);
+    }
+    return names;
+}
+
 } // namespace
 
 bool reportUnpacking(const UnpackResult& result, const QString& archive) {
     if (result.folderFailure) {
-        ShowFailure(*result.folderFailure);
+        ShowTableMessage(Msg::InstallCopyFailed, describeFailures({*result.folderFailure}));
         return false;
     }
     switch (result.refusal) {
@@ -70,15 +83,7 @@ bool reportUnpacking(const UnpackResult& result, const QString& archive) {
         ShowTableMessage(Msg::ArchiveRatioTooHigh, QDir::toNativeSeparators(archive));
         return false;
     }
-    // Names that lead out of the folder and links are the archive's traps, left out on purpose; an
-    // entry that could not be read or written is one the player expects and would miss.
-    QStringList names;
-    for (const ZipSkippedEntry& entry : result.skipped) {
-        if (entry.reason != ZipSkipReason::UnsafeName && entry.reason != ZipSkipReason::SymbolicLink &&
-            entry.reason != ZipSkipReason::ThroughLink)
-            names.append(entry.name);
-    }
-    if (!names.isEmpty())
+    if (const QStringList names = missedEntries(result); !names.isEmpty())
         ShowTableMessage(Msg::ArchiveEntriesSkipped, names.join(QStringLiteral("\r\n")));
     return result.folderReady;
 }
@@ -155,7 +160,9 @@ bool Form2::chooseArchive() {
     const UnpackResult unpacked = unpackIntoTemporaryFolder(
         archive, [](const QString& prompt) { return dialogs().inputBox(prompt, QString(), QString()); });
     m_images->clear();
-    if (reportUnpacking(unpacked, archive))
+    // A ShellMap with a file missing, or a folder that may hold another archive's files, is no entry.
+    m_unpackedWhole = reportUnpacking(unpacked, archive) && missedEntries(unpacked).isEmpty();
+    if (unpacked)
         m_images->addItems(listImages(temporaryFolder()));
     m_images->setEnabled(true);
     if (m_images->count() == 0) {
@@ -210,6 +217,10 @@ void Form2::chooseOtherScreenshot() {
 }
 
 void Form2::next() {
+    if (!m_unpackedWhole) {
+        ShowTableMessage(13);
+        return;
+    }
     const QString unpacked = temporaryFolder();
     const TargetChoice target = chooseTargetGame(shellMapKindOf(unpacked), GameKind(m_game->currentIndex()),
                                                  m_forCommandLineFile, environment());
@@ -235,7 +246,7 @@ void Form2::next() {
         return;
     }
     if (entry.failure) {
-        ShowFailure(*entry.failure);
+        ShowTableMessage(Msg::InstallCopyFailed, describeFailures({*entry.failure}));
         return;
     }
     if (!entry.succeeded()) {

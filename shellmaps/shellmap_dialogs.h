@@ -51,6 +51,7 @@ private:
 
     QString m_pendingArchive;
     bool m_forCommandLineFile;
+    bool m_unpackedWhole = false;
     InstalledEntry m_installed;
     QLabel* m_archive;             // Label4
     VornCheckBox* m_addScreenshot; // Check1
