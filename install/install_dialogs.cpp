@@ -6,10 +6,9 @@
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
 #include "core/message_box.h"
+#include "core/paths.h"
 #include "i18n/translate_form.h"
 #include "shellmaps/shellmap_install.h"
-
-#include "core/paths.h"
 
 #include <QComboBox>
 #include <QFileInfo>

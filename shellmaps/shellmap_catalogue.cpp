@@ -218,7 +218,7 @@ CatalogueEntry CatalogueFile::entry(int index) const {
 
 QByteArray CatalogueFile::withoutEntry(int removed, int count,
                                        const std::function<QString(int)>& folderOf) const {
-    // A text file's Windows-1252 lines could all be rewritten as UTF-8; this keeps one encoding.
+    // Only section numbers and the digits of a folder name change, so every line keeps its encoding.
     QByteArray out;
     std::optional<int> section; // N of the entry section being walked
     bool inGlobal = false;
@@ -251,7 +251,7 @@ QByteArray CatalogueFile::withoutEntry(int removed, int count,
         }
         if (entry && section && *section > removed && *section < count &&
             entry->key.compare(QStringLiteral("ScreenShot"), Qt::CaseInsensitive) == 0) {
-            // Compared with "/" for "\\", as a path written on Windows may be.
+            // A path written on Windows separates with backslashes.
             const QString oldFolder = folderOf(*section);
             QString value = entry->value;
             value.replace(u'\\', u'/');
