@@ -320,6 +320,9 @@ void frmInstallHome::load() {
     if (inGeneratorMode())
         return;
     showPath(m_path, m_file);
+    // A replay given as such can only go one way.
+    if (isReplayFile(m_file))
+        m_options[2]->setValue(1);
 }
 
 void frmInstallHome::install() {

@@ -504,8 +504,9 @@ void ccZip::Init(const QString& iName) {
 // a total beyond the free space less the margin, or a ratio no real pack reaches refuse it whole.
 ZipRefusal ccZip::checkBounds(zip_t* archive, const QString& wanted, const QString& target,
                               std::vector<int>& ae2Strengths) const {
+    // Unbuffered: one small read per entry header, where a buffer would read far more each time.
     QFile file(m_name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return ZipRefusal::None; // libzip opened it; a second look that fails leaves the per-entry bounds
     if (const auto spans = entrySpans(file)) {
         if (spansOverlap(*spans))

@@ -779,3 +779,28 @@ TEST_F(InstallTest, InstallsNeverWriteThroughALinkInTheGamesFolders) {
         dialogs.clear();
     }
 }
+
+// A replay sent by a friend, opened with the program: the replay option is chosen, and the replay
+// goes into the chosen game's replays folder, asking before it replaces one of its name.
+TEST_F(CommandLineTest, AReplayOnTheCommandLineIsCopiedIntoTheChosenGame) {
+    const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
+    test::writeBytes(sent, "new");
+    const QString replays = environment().ReplaysFolder[BattleForMiddleEarth];
+    test::writeBytes(joinPath(replays, QStringLiteral("Finale.rep")), "old");
+    frmInstallHome home(u'"' + sent + u'"');
+    home.load();
+    EXPECT_EQ(in<VornOptionButton>(home, "Option3")->value(), 1);
+    EXPECT_EQ(in<VornOptionButton>(home, "Option1")->value(), 0);
+    dialogs.answerMessage(MsgResult::Yes);
+    dialogs.driveModal([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("frmInstallRep"));
+        EXPECT_EQ(rows(in<QListWidget>(dialog, "File1")), texts({"Finale.rep"}));
+        in<QComboBox>(dialog, "Combo1")->setCurrentIndex(BattleForMiddleEarth);
+        return installAll(dialog, "File1");
+    });
+    click(in(home, "CommandButton2"));
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>({Msg::ReplayReplaceQuestion, 22}));
+    EXPECT_EQ(filesBelow(replays), texts({"Finale.rep=new"}));
+    EXPECT_TRUE(filesBelow(environment().ReplaysFolder[Generals]).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(joinPath(temporaryFolder(), QStringLiteral("Finale.rep"))));
+}
