@@ -28,8 +28,6 @@ VornToggleControl::VornToggleControl(QPixmap (*glyphStrip)(qreal), QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(GlyphSize, GlyphSize);
-    m_hoverTimer.setInterval(1);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &VornToggleControl::hoverTick);
 }
 
 QColor VornToggleControl::backColor() const {
@@ -137,10 +135,7 @@ void VornToggleControl::mouseMoveEvent(QMouseEvent* event) {
     }
     if ((event->buttons() & Qt::LeftButton) || m_spaceHeld)
         return;
-    if (!m_hovered) {
-        m_hovered = true;
-        m_hoverTimer.start();
-    }
+    m_hovered = true;
     chooseGlyph(restingGlyph());
 }
 
@@ -217,7 +212,6 @@ void VornToggleControl::changeEvent(QEvent* event) {
         if (!isEnabled()) {
             m_hovered = m_spaceHeld = false;
             m_pressButton = Qt::NoButton;
-            m_hoverTimer.stop();
         }
         m_glyph = restingGlyph();
         update();
@@ -230,25 +224,26 @@ void VornToggleControl::changeEvent(QEvent* event) {
 
 void VornToggleControl::hideEvent(QHideEvent* event) {
     m_hovered = false;
-    m_hoverTimer.stop();
     if (m_pressButton == Qt::NoButton && !m_spaceHeld)
         m_glyph = restingGlyph();
     QWidget::hideEvent(event);
 }
 
-// Runs while the pointer is over the control, so that leaving it, also under a window that opened
-// on top, brings back the resting glyph; then it stops.
-void VornToggleControl::hoverTick() {
-    const QPoint pointer = QCursor::pos();
-    const bool onTop = rect().contains(mapFromGlobal(pointer)) && QApplication::widgetAt(pointer) == this;
-    if (onTop) {
+// The pointer's coming and going arrive as events, also when a window opens on top (the control is
+// then left), so nothing needs to watch the pointer while it rests.
+void VornToggleControl::enterEvent(QEnterEvent* event) {
+    if (isEnabled() && !m_spaceHeld && !(QApplication::mouseButtons() & Qt::LeftButton)) {
         m_hovered = true;
-        return;
+        chooseGlyph(restingGlyph());
     }
+    QWidget::enterEvent(event);
+}
+
+void VornToggleControl::leaveEvent(QEvent* event) {
     m_hovered = false;
-    m_hoverTimer.stop();
     if (m_pressButton == Qt::NoButton && !m_spaceHeld)
         chooseGlyph(restingGlyph());
+    QWidget::leaveEvent(event);
 }
 
 VornCheckBox::VornCheckBox(QWidget* parent)

@@ -5,7 +5,6 @@
 #include "controls/captioned_control.h"
 
 #include <QColor>
-#include <QTimer>
 
 namespace marvok {
 
@@ -74,13 +73,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void chooseGlyph(Glyph glyph);
     Glyph restingGlyph() const;
     Glyph pressedGlyph() const;
     void perform();
-    void hoverTick();
 
     QPixmap (*m_glyphStrip)(qreal);
     QColor m_backColor;
@@ -92,7 +92,6 @@ private:
     bool m_hovered = false;
     bool m_spaceHeld = false;
     Qt::MouseButton m_pressButton = Qt::NoButton;
-    QTimer m_hoverTimer;
 };
 
 class VornCheckBox : public VornToggleControl {

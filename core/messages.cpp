@@ -127,6 +127,11 @@ const std::map<int, MessageInfo>& table() {
                          "ShellMap."),
           Critical,
           {}}},
+        {Msg::ShellMapCatalogueUnusable,
+         {QStringLiteral("Le catalogue des ShellMaps %1 est illisible ou endommagé : la ShellMap n'a pas été "
+                         "installée."),
+          Critical,
+          {}}},
         // BIG editor and preview: 50 to 59.
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
@@ -174,6 +179,31 @@ const std::map<int, MessageInfo>& table() {
         {Msg::CsfNoLanguage,
          {QStringLiteral("Veuillez choisir la langue du fichier. Le fichier n'a pas été enregistré."),
           Exclamation,
+          {}}},
+        {Msg::ArchiveEntriesOverlap,
+         {QStringLiteral(
+              "L'archive %1 a été refusée : plusieurs de ses fichiers partagent les mêmes données."),
+          Critical,
+          {}}},
+        {Msg::ArchiveTooLargeForDisk,
+         {QStringLiteral("L'archive %1 a été refusée : une fois décompressée, elle ne laisserait pas assez "
+                         "d'espace libre sur le disque."),
+          Critical,
+          {}}},
+        {Msg::ArchiveRatioTooHigh,
+         {QStringLiteral("L'archive %1 a été refusée : elle se décompresserait en bien plus de données "
+                         "qu'aucun pack réel."),
+          Critical,
+          {}}},
+        {Msg::ArchiveEntriesSkipped,
+         {QStringLiteral(
+              "Ces fichiers de l'archive n'ont pas été extraits (endommagés, protégés par un mot de "
+              "passe ou dangereux) :\r\n\r\n%1"),
+          Exclamation,
+          {}}},
+        {Msg::ReplayReplaceQuestion,
+         {QStringLiteral("Un replay nommé \"%1\" existe déjà. Voulez-vous le remplacer ?"),
+          YesNoQuestion,
           {}}},
     };
     return messages;

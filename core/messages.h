@@ -74,6 +74,7 @@ constexpr int ReplayRenameFailed = 38;
 constexpr int ReplayDeleteFailed = 39;
 // ShellMaps: 40 to 49.
 constexpr int ShellMapGameNotInstalled = 40;
+constexpr int ShellMapCatalogueUnusable = 41;
 // BIG editor and preview: 50 to 59.
 constexpr int BigExtractionIncomplete = 50;
 // Install dialogs: 60 to 69.
@@ -89,6 +90,11 @@ constexpr int MapPictureUnreadable = 74;
 // CSF editor, continued: 90 to 99.
 constexpr int CsfOverwritePartial = 90;
 constexpr int CsfNoLanguage = 91;
+constexpr int ArchiveEntriesOverlap = 63;
+constexpr int ArchiveTooLargeForDisk = 64;
+constexpr int ArchiveRatioTooHigh = 65;
+constexpr int ArchiveEntriesSkipped = 66;
+constexpr int ReplayReplaceQuestion = 67;
 } // namespace Msg
 
 } // namespace marvok

@@ -6,10 +6,12 @@
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
 #include "core/message_box.h"
+#include "core/paths.h"
 #include "i18n/translate_form.h"
 #include "shellmaps/shellmap_install.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 
@@ -17,6 +19,12 @@ namespace marvok {
 namespace {
 
 const QString kArchiveFilter = QStringLiteral("Fichiers compressés ZIP|*.zip");
+// A replay a friend sends comes alone as often as in an archive.
+const QString kReplayFilter = QStringLiteral("Fichiers compressés ZIP ou replays|*.zip;*.rep");
+
+bool isReplayFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".rep"), Qt::CaseInsensitive);
+}
 
 QLabel* makeBoldPathLabel(QWidget* parent, const char* name, QRect at) {
     QLabel* label = makePathLabel(parent, name, "-", at);
@@ -164,17 +172,27 @@ bool InstallDialog::load() {
         return true;
     QString archive = m_commandLineFile;
     if (archive.isEmpty())
-        archive = dialogs().openFile(QString(), kArchiveFilter, QString());
+        archive = dialogs().openFile(
+            QString(), m_kind == PackageKind::Replays ? kReplayFilter : kArchiveFilter, QString());
     if (archive.isEmpty()) {
         reject();
         return false;
     }
     showPath(m_archive, archive);
-    const QString unpacked = temporaryFolder();
-    const UnpackResult unpacking = unpackPackage(archive, m_kind, unpacked, [](const QString& prompt) {
-        return dialogs().inputBox(prompt, QString(), QString());
-    });
-    m_entries = unpacking.folderReady ? findPackageEntries(m_kind, unpacked) : QList<PackageEntry>();
+    m_singleReplay = m_kind == PackageKind::Replays && isReplayFile(archive) && QFileInfo(archive).isFile();
+    if (m_singleReplay) {
+        m_entries = {{QFileInfo(archive).fileName(), archive}};
+    } else {
+        const QString unpacked = temporaryFolder();
+        const UnpackResult unpacking = unpackPackage(archive, m_kind, unpacked, [](const QString& prompt) {
+            return dialogs().inputBox(prompt, QString(), QString());
+        });
+        if (!reportUnpacking(unpacking, archive)) {
+            reject();
+            return false;
+        }
+        m_entries = findPackageEntries(m_kind, unpacked);
+    }
     for (const PackageEntry& entry : m_entries)
         m_list->addItem(entry.name);
     if (m_entries.isEmpty()) {
@@ -212,13 +230,19 @@ void InstallDialog::install() {
     if (!game)
         return;
     environment().CurrentGame = *game;
+    const QString folder = targetFolder(m_kind, *game);
     QList<PackageEntry> selected;
     for (int row = 0; row < m_list->count(); ++row) {
-        if (m_list->item(row)->isSelected())
-            selected.append(m_entries[row]);
+        if (!m_list->item(row)->isSelected())
+            continue;
+        const PackageEntry& entry = m_entries[row];
+        // A replay given alone replaces one of its name only when the player says so.
+        if (m_singleReplay && !findEntryIgnoringCase(folder, entry.name).isEmpty() &&
+            ShowTableMessage(Msg::ReplayReplaceQuestion, entry.name) != MsgResult::Yes)
+            continue;
+        selected.append(entry);
     }
-    const QList<Failure> failures =
-        installPackageEntries(m_kind, selected, targetFolder(m_kind, *game));
+    const QList<Failure> failures = installPackageEntries(m_kind, selected, folder);
     if (failures.isEmpty())
         ShowTableMessage(textsOf(m_kind).successMessage);
     else
@@ -296,6 +320,9 @@ void frmInstallHome::load() {
     if (inGeneratorMode())
         return;
     showPath(m_path, m_file);
+    // A replay given as such can only go one way.
+    if (isReplayFile(m_file))
+        m_options[2]->setValue(1);
 }
 
 void frmInstallHome::install() {

@@ -48,6 +48,7 @@ private:
     PackageKind m_kind;
     QString m_commandLineFile;
     RefreshList m_refresh;
+    bool m_singleReplay = false;   // a ".rep" file given as such, not an archive
     QList<PackageEntry> m_entries; // in list order
     QListWidget* m_list;           // List1, File1 for replays
     QLabel* m_archive;             // Label3

@@ -35,12 +35,8 @@ QStringList plainFiles(const QString& folder, const QString& patterns, bool incl
     return files;
 }
 
-// Read-only folders would keep their content from being deleted.
-void removeFolder(const QString& folder) {
-    if (QFileInfo(folder).isSymLink()) {
-        QFile::remove(folder);
-        return;
-    }
+// Read-only folders would keep their content from being deleted; links inside are not followed.
+void allowRemoval(const QString& folder) {
     QDirIterator walk(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                       QDirIterator::Subdirectories);
     while (walk.hasNext()) {
@@ -49,7 +45,6 @@ void removeFolder(const QString& folder) {
             QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadUser | QFile::WriteUser |
                                             QFile::ExeUser);
     }
-    QDir(folder).removeRecursively();
 }
 
 QList<PackageEntry> findMaps(const QString& unpackedFolder) {
@@ -88,20 +83,46 @@ bool keepsFolders(PackageKind kind) {
     return kind != PackageKind::Replays;
 }
 
-UnpackResult unpackPackage(const QString& archive, PackageKind kind, const QString& temporaryFolder,
-                           const ccZip::PasswordQuestion& question) {
+Status prepareEmptyFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir() && !info.isSymLink()) {
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadUser | QFile::WriteUser |
+                                          QFile::ExeUser);
+        allowRemoval(folder);
+    }
+    if (Status removed = removeTree(folder); !removed)
+        return removed;
+    return makeFolder(folder);
+}
+
+UnpackResult unpackInto(const QString& archive, const QString& folder, bool keepFolders,
+                        const ccZip::PasswordQuestion& question, const ZipLimits& limits) {
     UnpackResult result;
-    removeFolder(temporaryFolder);
-    if (QFileInfo::exists(temporaryFolder) || QFileInfo(temporaryFolder).isSymLink() ||
-        !QDir().mkpath(temporaryFolder))
+    if (Status prepared = prepareEmptyFolder(folder); !prepared) {
+        result.folderFailure = prepared.failure();
         return result;
+    }
     result.folderReady = true;
     ccZip zip;
     zip.setPasswordQuestion(question);
+    zip.setLimits(limits);
     zip.Init(archive);
-    zip.Decompress(withTrailingSeparator(temporaryFolder), QString(), keepsFolders(kind) ? 1 : 0);
+    if (zip.Decompress(withTrailingSeparator(folder), QString(), keepFolders ? 1 : 0) == ZipStatus::Refused) {
+        result.refusal = zip.refusal();
+        // Nothing was written, but what is listed after a refusal must be nothing at all.
+        if (Status emptied = prepareEmptyFolder(folder); !emptied) {
+            result.folderReady = false;
+            result.folderFailure = emptied.failure();
+        }
+        return result;
+    }
     result.skipped = zip.skippedEntries();
     return result;
+}
+
+UnpackResult unpackPackage(const QString& archive, PackageKind kind, const QString& temporaryFolder,
+                           const ccZip::PasswordQuestion& question) {
+    return unpackInto(archive, temporaryFolder, keepsFolders(kind), question);
 }
 
 QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpackedFolder) {
@@ -115,7 +136,7 @@ QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpacked
 }
 
 QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
-                                    const QString& targetFolder) {
+                                     const QString& targetFolder) {
     QList<Failure> failures;
     if (entries.isEmpty())
         return failures;
@@ -131,6 +152,12 @@ QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>
         const QString target = resolvePathIgnoringCase(targetFolder, entry.name);
         if (kind != PackageKind::Maps) {
             copy(entry.source, target);
+            continue;
+        }
+        // A link in the game's folder would take the map's files elsewhere.
+        if (QFileInfo(target).isSymLink()) {
+            failures.append(
+                Failure::because(FailedAction::Create, target, QStringLiteral("is a symbolic link")));
             continue;
         }
         if (Status made = makeFolder(target); !made) {

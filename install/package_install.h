@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace marvok {
 
@@ -23,15 +24,29 @@ enum class PackageKind { Maps, Replays, Mods };
 // Whether unpacking keeps the archive's folders for `kind`.
 bool keepsFolders(PackageKind kind);
 
+// Makes `folder` an empty folder for a new archive: a link standing there is removed, never
+// followed; a folder is deleted with everything in it, read-only parts too, and made anew. Nothing
+// outside `folder` is deleted or written.
+Status prepareEmptyFolder(const QString& folder);
+
 struct UnpackResult {
-    // False when the temporary folder could not be emptied or made anew: what stands in it then may
-    // come from another archive, so nothing of it is to be listed.
+    // False when the folder could not be emptied or made anew (`folderFailure`): what stands in it then
+    // may come from another archive, so nothing of it is to be listed.
     bool folderReady = false;
+    std::optional<Failure> folderFailure;
+    // Not None when the archive was refused whole; the folder is then left empty.
+    ZipRefusal refusal = ZipRefusal::None;
     QList<ZipSkippedEntry> skipped;
+
+    explicit operator bool() const { return folderReady && refusal == ZipRefusal::None; }
 };
 
-// Deletes `temporaryFolder` with everything in it, read-only files too (a link standing in its place
-// is removed, never followed), makes it anew and unpacks `archive` into it as `kind` needs.
+// Empties `folder` (prepareEmptyFolder) and unpacks `archive` into it, keeping the archive's folders
+// or not, within `limits`. The one unpacking of every install dialog.
+UnpackResult unpackInto(const QString& archive, const QString& folder, bool keepFolders,
+                        const ccZip::PasswordQuestion& question, const ZipLimits& limits = {});
+
+// unpackInto the temporary folder as `kind` needs.
 UnpackResult unpackPackage(const QString& archive, PackageKind kind, const QString& temporaryFolder,
                            const ccZip::PasswordQuestion& question);
 
@@ -47,9 +62,10 @@ QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpacked
 // Copies `entries`, in order, into `targetFolder` (created when missing): maps into a folder of their
 // name (an existing one, whatever its letter case, is reused), replays and mods as files of the same
 // name. Files of the same name are replaced, each through a temporary file beside it, and keep the
-// modification time of their source. A step that fails is passed over and listed.
+// modification time of their source; a link standing at a target (a map folder included) is never
+// written through. A step that fails is passed over and listed.
 QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
-                                            const QString& targetFolder);
+                                     const QString& targetFolder);
 
 // One line per failure, for the message that reports them.
 QString describeFailures(const QList<Failure>& failures);

@@ -4,14 +4,20 @@
 #include "core/safe_write.h"
 #include "core/text_codec.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QStorageInfo>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 #include <zip.h>
 
 namespace marvok {
@@ -85,6 +91,186 @@ std::optional<QString> safeRelativeEntryPath(const QString& entryName, bool keep
     return keepFolders ? parts.join(u'/') : parts.last();
 }
 
+quint64 little(const uchar* at, int bytes) {
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+QByteArray readAt(QFile& file, quint64 offset, qint64 length) {
+    if (offset > quint64(std::numeric_limits<qint64>::max()) || !file.seek(qint64(offset)))
+        return {};
+    return file.read(length);
+}
+
+// The stretch of the archive each entry takes: its local header and its compressed data.
+struct EntrySpan {
+    quint64 start = 0;
+    quint64 end = 0;
+    int ae2Strength = 0; // WinZip AES key strength (1 to 3) of an AE-2 entry, else 0
+};
+
+// The spans of the entries as the central directory places them; nothing when the directory cannot
+// be read (libzip then refuses the archive itself).
+std::optional<std::vector<EntrySpan>> entrySpans(QFile& file) {
+    const qint64 size = file.size();
+    const qint64 tailLength = std::min<qint64>(size, 22 + 0xFFFF);
+    const QByteArray tail = readAt(file, quint64(size - tailLength), tailLength);
+    const qsizetype end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0 || tail.size() - end < 22)
+        return std::nullopt;
+    const auto* record = reinterpret_cast<const uchar*>(tail.constData() + end);
+    quint64 entries = little(record + 10, 2);
+    quint64 directorySize = little(record + 12, 4);
+    quint64 directoryOffset = little(record + 16, 4);
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        const qint64 locatorAt = size - tailLength + end - 20;
+        const QByteArray locator = locatorAt >= 0 ? readAt(file, quint64(locatorAt), 20) : QByteArray();
+        if (locator.size() != 20 || !locator.startsWith(QByteArrayLiteral("PK\x06\x07")))
+            return std::nullopt;
+        const QByteArray zip64 =
+            readAt(file, little(reinterpret_cast<const uchar*>(locator.constData()) + 8, 8), 56);
+        if (zip64.size() != 56 || !zip64.startsWith(QByteArrayLiteral("PK\x06\x06")))
+            return std::nullopt;
+        const auto* big = reinterpret_cast<const uchar*>(zip64.constData());
+        entries = little(big + 32, 8);
+        directorySize = little(big + 40, 8);
+        directoryOffset = little(big + 48, 8);
+    }
+    if (directorySize > quint64(size) || directoryOffset > quint64(size) - directorySize)
+        return std::nullopt;
+    const QByteArray directory = readAt(file, directoryOffset, qint64(directorySize));
+    if (quint64(directory.size()) != directorySize)
+        return std::nullopt;
+
+    std::vector<EntrySpan> spans;
+    const auto* bytes = reinterpret_cast<const uchar*>(directory.constData());
+    qsizetype at = 0;
+    for (quint64 entry = 0; entry < entries; ++entry) {
+        if (directory.size() - at < 46 || little(bytes + at, 4) != 0x02014b50)
+            return std::nullopt;
+        const uchar* header = bytes + at;
+        quint64 compressed = little(header + 20, 4);
+        quint64 uncompressed = little(header + 24, 4);
+        quint64 offset = little(header + 42, 4);
+        const qsizetype nameLength = qsizetype(little(header + 28, 2));
+        const qsizetype extraLength = qsizetype(little(header + 30, 2));
+        const qsizetype commentLength = qsizetype(little(header + 32, 2));
+        const qsizetype next = at + 46 + nameLength + extraLength + commentLength;
+        if (next > directory.size())
+            return std::nullopt;
+        int aes = 0;
+        // The ZIP64 field holds, in this order, the values the header could not.
+        for (qsizetype field = at + 46 + nameLength; field + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = little(bytes + field, 2);
+            const qsizetype length = qsizetype(little(bytes + field + 2, 2));
+            if (id == 0x9901 && length >= 7 && field + 11 <= directory.size() &&
+                little(bytes + field + 4, 2) == 2) {
+                const int strength = bytes[field + 8];
+                aes = strength >= 1 && strength <= 3 ? strength : 0;
+            }
+            if (id == 0x0001) {
+                qsizetype value = field + 4;
+                const qsizetype valuesEnd = std::min(field + 4 + length, directory.size());
+                for (quint64* wanted : {&uncompressed, &compressed, &offset}) {
+                    if (*wanted != 0xFFFFFFFF)
+                        continue;
+                    if (value + 8 > valuesEnd)
+                        break;
+                    *wanted = little(bytes + value, 8);
+                    value += 8;
+                }
+            }
+            field += 4 + length;
+        }
+        const QByteArray local = readAt(file, offset, 30);
+        if (local.size() != 30 || !local.startsWith(QByteArrayLiteral("PK\x03\x04")))
+            return std::nullopt;
+        const auto* localBytes = reinterpret_cast<const uchar*>(local.constData());
+        const quint64 dataStart = offset + 30 + little(localBytes + 26, 2) + little(localBytes + 28, 2);
+        if (compressed > quint64(size))
+            return std::nullopt;
+        spans.push_back({offset, dataStart + compressed, aes});
+        at = next;
+    }
+    return spans;
+}
+
+bool spansOverlap(std::vector<EntrySpan> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const EntrySpan& a, const EntrySpan& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i - 1].end > spans[i].start)
+            return true;
+    }
+    return false;
+}
+
+QByteArray pbkdf2Sha1(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    QByteArray derived;
+    for (quint32 block = 1; derived.size() < length; ++block) {
+        QByteArray counter(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            counter[i] = char((block >> (8 * (3 - i))) & 0xFF);
+        QByteArray u = QMessageAuthenticationCode::hash(salt + counter, password, QCryptographicHash::Sha1);
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha1);
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = char(t[j] ^ u[j]);
+        }
+        derived += t;
+    }
+    return derived.left(length);
+}
+
+// Whether the authentication code of AE-2 entry `index` matches its data under `password`.
+bool ae2Authentic(zip_t* archive, zip_uint64_t index, int strength, const QByteArray& password) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        return false;
+    const int keyLength = 8 + 8 * strength;
+    const int saltLength = 4 + 4 * strength;
+    constexpr int verifierLength = 2;
+    constexpr int codeLength = 10;
+    if (stat.comp_size < zip_uint64_t(saltLength + verifierLength + codeLength))
+        return false;
+    EntryFile raw(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED));
+    if (!raw)
+        return false;
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    const auto readExactly = [&](qint64 wanted) {
+        QByteArray out;
+        while (out.size() < wanted) {
+            const zip_int64_t read = zip_fread(
+                raw.get(), buffer.data(), zip_uint64_t(std::min<qint64>(wanted - out.size(), ChunkSize)));
+            if (read <= 0)
+                return QByteArray();
+            out.append(buffer.constData(), read);
+        }
+        return out;
+    };
+    const QByteArray head = readExactly(saltLength + verifierLength);
+    if (head.size() != saltLength + verifierLength)
+        return false;
+    const QByteArray keys = pbkdf2Sha1(password, head.left(saltLength), 1000, 2 * keyLength + verifierLength);
+    if (keys.right(verifierLength) != head.right(verifierLength))
+        return false;
+    QMessageAuthenticationCode code(QCryptographicHash::Sha1, keys.mid(keyLength, keyLength));
+    quint64 left = stat.comp_size - zip_uint64_t(saltLength + verifierLength + codeLength);
+    while (left > 0) {
+        const zip_int64_t read = zip_fread(raw.get(), buffer.data(), std::min<quint64>(left, ChunkSize));
+        if (read <= 0)
+            return false;
+        code.addData(buffer.constData(), read);
+        left -= quint64(read);
+    }
+    const QByteArray stored = readExactly(codeLength);
+    return stored.size() == codeLength && code.result().left(codeLength) == stored;
+}
+
 // The names in the folders of the target, by their case-folded spelling, each folder listed once: a
 // look-up per entry would list a folder of n files n times.
 class FolderNames {
@@ -129,8 +315,10 @@ std::optional<QString> placeBelow(const QString& root, const QString& relative, 
 
 class Extraction {
 public:
-    Extraction(zip_t* archive, const ccZip::PasswordQuestion& question, QList<ZipSkippedEntry>& skipped)
+    Extraction(zip_t* archive, const ccZip::PasswordQuestion& question, QList<ZipSkippedEntry>& skipped,
+               std::vector<int> ae2Strengths)
         : m_archive(archive)
+        , m_ae2Strengths(std::move(ae2Strengths))
         , m_question(question)
         , m_skipped(skipped)
         , m_buffer(ChunkSize, Qt::Uninitialized) {}
@@ -149,6 +337,8 @@ private:
     }
 
     zip_t* m_archive;
+    // By entry index, from the central directory: libzip keeps the AES field to itself.
+    std::vector<int> m_ae2Strengths;
     const ccZip::PasswordQuestion& m_question;
     QList<ZipSkippedEntry>& m_skipped;
     QByteArray m_buffer;
@@ -179,8 +369,8 @@ void Extraction::extract(zip_uint64_t index, const QString& name, const QString&
         return;
     }
     if (isFolder) {
-        if (!QDir().mkpath(*path))
-            skip(name, ZipSkipReason::WriteFailed, QStringLiteral("cannot create the folder ") + *path);
+        if (Status made = makeFolder(*path); !made)
+            skip(name, ZipSkipReason::WriteFailed, made.failure().describe());
         return;
     }
 
@@ -247,9 +437,8 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
         return Outcome::Skipped;
     };
 
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder)) {
-        skip(name, ZipSkipReason::WriteFailed, QStringLiteral("cannot create the folder ") + folder);
+    if (Status made = makeFolder(QFileInfo(path).path()); !made) {
+        skip(name, ZipSkipReason::WriteFailed, made.failure().describe());
         return Outcome::Skipped;
     }
     AtomicFile file(path);
@@ -262,8 +451,20 @@ Extraction::Outcome Extraction::attempt(zip_uint64_t index, const QString& name,
     for (;;) {
         const zip_int64_t read =
             zip_fread(entry.get(), m_buffer.data(), static_cast<zip_uint64_t>(m_buffer.size()));
-        if (read < 0)
+        if (read < 0) {
+            // An AE-2 entry carries CRC 0, which libzip takes for a mismatch once all data is read;
+            // the entry's authentication code decides then.
+            const bool crcOnly = zip_error_code_zip(zip_file_get_error(entry.get())) == ZIP_ER_CRC;
+            const int strength =
+                password && crcOnly && index < m_ae2Strengths.size() ? m_ae2Strengths[index] : 0;
+            if (strength != 0 && (!sizeKnown || total == stat.size)) {
+                if (ae2Authentic(m_archive, index, strength, *password))
+                    break;
+                file.discard();
+                return Outcome::PasswordRejected;
+            }
             return damaged(file, errorText(zip_file_get_error(entry.get())));
+        }
         if (read == 0)
             break;
         total += static_cast<zip_uint64_t>(read);
@@ -296,15 +497,56 @@ void ccZip::Init(const QString& iName) {
     m_name = iName;
     m_skipped.clear();
     m_lastError.clear();
+    m_refusal = ZipRefusal::None;
+}
+
+// What the archive would unpack to is measured before anything is written: entries that share data,
+// a total beyond the free space less the margin, or a ratio no real pack reaches refuse it whole.
+ZipRefusal ccZip::checkBounds(zip_t* archive, const QString& wanted, const QString& target,
+                              std::vector<int>& ae2Strengths) const {
+    // Unbuffered: one small read per entry header, where a buffer would read far more each time.
+    QFile file(m_name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return ZipRefusal::None; // libzip opened it; a second look that fails leaves the per-entry bounds
+    if (const auto spans = entrySpans(file)) {
+        if (spansOverlap(*spans))
+            return ZipRefusal::OverlappingEntries;
+        for (const EntrySpan& span : *spans)
+            ae2Strengths.push_back(span.ae2Strength);
+    }
+    quint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        if (!wanted.isEmpty() &&
+            (!(stat.valid & ZIP_STAT_NAME) || QString::fromUtf8(stat.name).replace(u'\\', u'/') != wanted))
+            continue;
+        total = stat.size > std::numeric_limits<quint64>::max() - total ? std::numeric_limits<quint64>::max()
+                                                                        : total + stat.size;
+    }
+    const quint64 archiveSize = quint64(std::max<qint64>(file.size(), 1));
+    if (total > m_limits.ratioFloor && total / archiveSize >= m_limits.maxRatio)
+        return ZipRefusal::RatioTooHigh;
+    const QStorageInfo disk(target);
+    if (disk.isValid()) {
+        const quint64 available = quint64(std::max<qint64>(disk.bytesAvailable(), 0));
+        if (available < m_limits.spaceMargin || total > available - m_limits.spaceMargin)
+            return ZipRefusal::NotEnoughSpace;
+    }
+    return ZipRefusal::None;
 }
 
 qint32 ccZip::Decompress(const QString& sTargetRoot, const QString& iName, int iHonorDirectories) {
     m_skipped.clear();
     m_lastError.clear();
+    m_refusal = ZipRefusal::None;
     if (sTargetRoot.isEmpty())
         return ZipStatus::NoTarget;
-    if (!QDir().mkpath(sTargetRoot)) {
-        m_lastError = QStringLiteral("cannot create the folder ") + sTargetRoot;
+    if (Status made = makeFolder(sTargetRoot); !made) {
+        m_lastError = made.failure().describe();
         return ZipStatus::TargetUnusable;
     }
     // libzip takes an empty file for a new, empty archive; here it is simply not an archive.
@@ -324,8 +566,14 @@ qint32 ccZip::Decompress(const QString& sTargetRoot, const QString& iName, int i
 
     QString wanted = iName;
     wanted.replace(u'\\', u'/');
+    std::vector<int> ae2Strengths;
+    if (const ZipRefusal refusal = checkBounds(archive.get(), wanted, sTargetRoot, ae2Strengths);
+        refusal != ZipRefusal::None) {
+        m_refusal = refusal;
+        return ZipStatus::Refused;
+    }
     const bool keepFolders = iHonorDirectories != 0;
-    Extraction extraction(archive.get(), m_passwordQuestion, m_skipped);
+    Extraction extraction(archive.get(), m_passwordQuestion, m_skipped, std::move(ae2Strengths));
     bool found = false;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {

@@ -11,9 +11,13 @@
 // Folder and file names are looked up without regard to case.
 #include "core/game_environment.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace marvok {
 
@@ -52,6 +56,49 @@ struct CatalogueEntry {
 
 // "ShellMap" + N.
 QString entrySection(int index);
+// N of a section named "ShellMap" + N (letter case ignored, N below MaxCatalogueEntries, written
+// without leading zeros); nothing for any other section.
+std::optional<int> entrySectionIndex(const QString& section);
+
+// A catalogue read once, with the rules of the INI reader (section and key names without regard to
+// case, the first of each winning, values trimmed and read back at most 254 characters), and its lines
+// kept byte for byte for an edit that changes only what it must.
+class CatalogueFile {
+public:
+    enum class State { Absent, Unreadable, Read };
+
+    static CatalogueFile read(const QString& path);
+
+    State state() const { return m_state; }
+    QString value(const QString& section, const QString& key) const;
+    // "Count" of [Global] as written; nothing when missing or not a whole number.
+    std::optional<int> count() const;
+    // The rows to list: "Count" when it is usable; when it is negative or past MaxCatalogueEntries, the
+    // entry sections present; 0 when missing or not a number.
+    int listedCount() const;
+    CatalogueEntry entry(int index) const;
+    // The highest N of a "ShellMap" + N section, or -1.
+    int highestEntrySection() const { return m_highestEntry; }
+
+    // The file's bytes without entry `removed`: the sections of the entries after it, up to `count`,
+    // take the number below, "ScreenShot" values inside the folder `folderOf(N)` then name
+    // `folderOf(N-1)`, and "Count" becomes count-1. Every other line stays as it was.
+    QByteArray withoutEntry(int removed, int count, const std::function<QString(int)>& folderOf) const;
+
+private:
+    struct Line {
+        QByteArray bytes; // without its line end
+        QByteArray end;
+    };
+    QString decode(const QByteArray& bytes) const;
+    QByteArray encode(const QString& text) const;
+
+    State m_state = State::Absent;
+    bool m_windows1252 = false;
+    std::vector<Line> m_lines;
+    QHash<QString, QHash<QString, QString>> m_values; // case-folded section, case-folded key
+    int m_highestEntry = -1;
+};
 CatalogueEntry readCatalogueEntry(const QString& catalogue, int index);
 
 // Writes a whole catalogue, "Count" and one section per entry in order, through a temporary file

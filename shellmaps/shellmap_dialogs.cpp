@@ -12,6 +12,7 @@
 #include "shellmaps/shellmaps_artwork.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +50,43 @@ void showPicture(QLabel* label, const QPixmap& picture) {
         picture.scaled(label->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The entries of an unpacking that the player expects and would miss: names that lead out of the
+// folder and links are the archive's traps, left out on purpose; an entry that could not be read or
+// written is not.
+QStringList missedEntries(const UnpackResult& result) {
+    QStringList names;
+    for (const ZipSkippedEntry& entry : result.skipped) {
+        if (entry.reason != ZipSkipReason::UnsafeName && entry.reason != ZipSkipReason::SymbolicLink &&
+            entry.reason != ZipSkipReason::ThroughLink)
+            names.append(entry.name);
+    }
+    return names;
+}
+
 } // namespace
+
+bool reportUnpacking(const UnpackResult& result, const QString& archive) {
+    if (result.folderFailure) {
+        ShowTableMessage(Msg::InstallCopyFailed, describeFailures({*result.folderFailure}));
+        return false;
+    }
+    switch (result.refusal) {
+    case ZipRefusal::None:
+        break;
+    case ZipRefusal::OverlappingEntries:
+        ShowTableMessage(Msg::ArchiveEntriesOverlap, QDir::toNativeSeparators(archive));
+        return false;
+    case ZipRefusal::NotEnoughSpace:
+        ShowTableMessage(Msg::ArchiveTooLargeForDisk, QDir::toNativeSeparators(archive));
+        return false;
+    case ZipRefusal::RatioTooHigh:
+        ShowTableMessage(Msg::ArchiveRatioTooHigh, QDir::toNativeSeparators(archive));
+        return false;
+    }
+    if (const QStringList names = missedEntries(result); !names.isEmpty())
+        ShowTableMessage(Msg::ArchiveEntriesSkipped, names.join(QStringLiteral("\r\n")));
+    return result.folderReady;
+}
 
 Form2::Form2(const QString& commandLineArchive, QWidget* parent)
     : QDialog(parent)
@@ -120,10 +157,13 @@ bool Form2::chooseArchive() {
     }
     m_archive->setText(archive);
     m_archive->setToolTip(archive);
-    unpackIntoTemporaryFolder(
+    const UnpackResult unpacked = unpackIntoTemporaryFolder(
         archive, [](const QString& prompt) { return dialogs().inputBox(prompt, QString(), QString()); });
     m_images->clear();
-    m_images->addItems(listImages(temporaryFolder()));
+    // A ShellMap with a file missing, or a folder that may hold another archive's files, is no entry.
+    m_unpackedWhole = reportUnpacking(unpacked, archive) && missedEntries(unpacked).isEmpty();
+    if (unpacked)
+        m_images->addItems(listImages(temporaryFolder()));
     m_images->setEnabled(true);
     if (m_images->count() == 0) {
         m_fromZip->setEnabled(false);
@@ -177,6 +217,10 @@ void Form2::chooseOtherScreenshot() {
 }
 
 void Form2::next() {
+    if (!m_unpackedWhole) {
+        ShowTableMessage(13);
+        return;
+    }
     const QString unpacked = temporaryFolder();
     const TargetChoice target = chooseTargetGame(shellMapKindOf(unpacked), GameKind(m_game->currentIndex()),
                                                  m_forCommandLineFile, environment());
@@ -195,9 +239,14 @@ void Form2::next() {
             screenshot.image = m_imagePath->text();
         }
     }
-    const InstalledEntry entry = installCatalogueEntry(unpacked, *target.game, environment(), screenshot);
+    m_installed = installCatalogueEntry(unpacked, *target.game, environment(), screenshot);
+    const InstalledEntry& entry = m_installed;
+    if (entry.catalogueUnusable) {
+        ShowTableMessage(Msg::ShellMapCatalogueUnusable, QDir::toNativeSeparators(entry.catalogue));
+        return;
+    }
     if (entry.failure) {
-        ShowFailure(*entry.failure);
+        ShowTableMessage(Msg::InstallCopyFailed, describeFailures({*entry.failure}));
         return;
     }
     if (!entry.succeeded()) {
@@ -242,13 +291,24 @@ Form3::Form3(ListShellMapsFunction listShellMaps, QWidget* parent)
     connect(cancel, &UserControl1::Click, this, &QDialog::reject);
 }
 
+void Form3::chooseDefaultEntry() {
+    if (!m_catalogue.isEmpty())
+        return;
+    m_catalogue = currentCatalogue();
+    m_entry = catalogueCount(m_catalogue) - 1;
+}
+
+void Form3::setEntry(const QString& catalogue, int index) {
+    m_catalogue = catalogue;
+    m_entry = index;
+}
+
 void Form3::load() {
     translateAtLoading(this);
     if (inGeneratorMode())
         return;
-    const QString& catalogue = currentCatalogue();
-    m_entry = catalogueCount(catalogue) - 1;
-    const CatalogueEntry entry = readCatalogueEntry(catalogue, m_entry);
+    chooseDefaultEntry();
+    const CatalogueEntry entry = readCatalogueEntry(m_catalogue, m_entry);
     m_date->setText(entry.date);
     if (entry.screenShot.isEmpty())
         return;
@@ -262,8 +322,9 @@ void Form3::install() {
         ShowTableMessage(24);
         return;
     }
+    chooseDefaultEntry();
     const INIRuntime ini;
-    const QString& catalogue = currentCatalogue();
+    const QString& catalogue = m_catalogue;
     const QString section = entrySection(m_entry);
     QString results = ini.WriteINI(section, QStringLiteral("Name"), m_name->text(), catalogue);
     results += ini.WriteINI(section, QStringLiteral("Description"), m_description->toPlainText(), catalogue);
@@ -283,6 +344,7 @@ bool openShellMapInstallation(const QString& commandLineArchive, const ListShell
     if (!archiveDialog.load() || dialogs().runModal(archiveDialog) != QDialog::Accepted)
         return false;
     Form3 informationDialog(listShellMaps, parent);
+    informationDialog.setEntry(archiveDialog.installed().catalogue, archiveDialog.installed().index);
     informationDialog.load();
     dialogs().runModal(informationDialog);
     return true;

@@ -3,6 +3,8 @@
 // which game it is for, lets the player pick a screenshot and makes the catalogue entry; Form3 then
 // asks for the entry's name, description and web site.
 #include "core/game_environment.h"
+#include "install/package_install.h"
+#include "shellmaps/shellmap_install.h"
 
 #include <QDialog>
 #include <functional>
@@ -34,6 +36,9 @@ public:
     // player cancelled the choice of the archive, which closes the dialog.
     bool load();
 
+    // The entry "Suivant >>" made.
+    const InstalledEntry& installed() const { return m_installed; }
+
 private:
     bool chooseArchive();
     void showScreenshotControls(bool ticked);
@@ -46,6 +51,8 @@ private:
 
     QString m_pendingArchive;
     bool m_forCommandLineFile;
+    bool m_unpackedWhole = false;
+    InstalledEntry m_installed;
     QLabel* m_archive;             // Label4
     VornCheckBox* m_addScreenshot; // Check1
     QGroupBox* m_screenshotFrame;  // Frame1
@@ -64,20 +71,29 @@ class Form3 : public QDialog {
 public:
     explicit Form3(ListShellMapsFunction listShellMaps = {}, QWidget* parent = nullptr);
 
-    // The loading: shows the date and screenshot of the entry just made in the current catalogue.
+    // The entry to complete; without it, the last entry of the current catalogue.
+    void setEntry(const QString& catalogue, int index);
+
+    // The loading: shows the date and screenshot of the entry just made.
     void load();
 
 private:
+    void chooseDefaultEntry();
     void install();
 
     ListShellMapsFunction m_listShellMaps;
-    int m_entry = 0;
+    QString m_catalogue;
+    int m_entry = -1;
     QLineEdit* m_name;             // Text1
     QLabel* m_date;                // Label6
     QPlainTextEdit* m_description; // Text2
     QLineEdit* m_webSite;          // Text3
     QLabel* m_screenshot;          // Image1
 };
+
+// Says what went wrong in unpacking `archive`: the temporary folder that could not be made anew, the
+// archive refused whole, or the entries passed over. True when its content may be looked at.
+bool reportUnpacking(const UnpackResult& result, const QString& archive);
 
 // Opens Form2 modally and, once it has made an entry, Form3. True when an entry was made.
 // `commandLineArchive` as for Form2; `listShellMaps` is called when Form3 has stored the entry.

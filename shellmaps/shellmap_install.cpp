@@ -17,16 +17,8 @@ QString temporaryFolder() {
     return joinPath(programFolder(), QStringLiteral("tmp"));
 }
 
-bool unpackIntoTemporaryFolder(const QString& archive, const ccZip::PasswordQuestion& question) {
-    const QString folder = temporaryFolder();
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder))
-        return false;
-    ccZip zip;
-    zip.setPasswordQuestion(question);
-    zip.Init(archive);
-    zip.Decompress(withTrailingSeparator(folder), QString(), 0);
-    return true;
+UnpackResult unpackIntoTemporaryFolder(const QString& archive, const ccZip::PasswordQuestion& question) {
+    return unpackInto(archive, temporaryFolder(), false, question);
 }
 
 QString screenshotPatterns() {
@@ -81,14 +73,51 @@ QString catalogueDate() {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
+std::optional<int> newEntryIndex(const CatalogueFile& catalogue, const QString& installFolder,
+                                 GameKind game) {
+    if (catalogue.state() == CatalogueFile::State::Unreadable)
+        return std::nullopt;
+    // Everything on disk that holds a number: sections, folders (anything standing under such a name),
+    // and the active entry, whose folder is elsewhere for now.
+    int highest = catalogue.highestEntrySection();
+    const QString maps = gameFolderPath(installFolder, QStringLiteral("Maps"));
+    for (const QString& name :
+         listFolder(maps, QStringLiteral("ZephShellMap*"), EntryKind::FilesAndFolders, true)) {
+        if (const auto index =
+                entrySectionIndex(u"ShellMap" + name.mid(QStringLiteral("ZephShellMap").size())))
+            highest = std::max(highest, *index);
+    }
+    if (const auto active = activeEntryIndex(installFolder, game); active && *active < MaxCatalogueEntries)
+        highest = std::max(highest, *active);
+    int index = highest + 1;
+    if (const auto count = catalogue.count(); count && *count >= 0 && *count <= MaxCatalogueEntries)
+        index = std::max(index, *count);
+    if (index >= MaxCatalogueEntries)
+        return std::nullopt;
+    return index;
+}
+
 InstalledEntry installCatalogueEntry(const QString& unpacked, GameKind target, const GameEnvironment& env,
                                      const ScreenshotChoice& screenshot) {
     const QString catalogue = cataloguePath(target);
     InstalledEntry entry;
-    entry.index = catalogueCount(catalogue);
+    entry.catalogue = catalogue;
     const QString& install = env.InstallFolder[target];
+    const std::optional<int> index = newEntryIndex(CatalogueFile::read(catalogue), install, target);
+    if (!index) {
+        entry.catalogueUnusable = true;
+        return entry;
+    }
+    entry.index = *index;
     entry.folder = gameFolderPath(install, entryFolderName(entry.index));
-    QDir().mkpath(entry.folder);
+    if (pathTaken(entry.folder)) {
+        entry.catalogueUnusable = true;
+        return entry;
+    }
+    if (Status made = makeFolder(entry.folder); !made) {
+        entry.failure = made.failure();
+        return entry;
+    }
     currentCatalogue() = catalogue;
 
     switch (screenshot.source) {
@@ -106,6 +135,8 @@ InstalledEntry installCatalogueEntry(const QString& unpacked, GameKind target, c
     for (const QString& name : listFolder(unpacked, QStringLiteral("*.*"), EntryKind::Files, true)) {
         if (Status copied = copyFile(joinPath(unpacked, name), joinPath(entry.folder, name)); !copied) {
             entry.failure = copied.failure();
+            // A half-filled folder under a number the catalogue does not know would only be in the way.
+            (void)removeTree(entry.folder);
             return entry;
         }
     }

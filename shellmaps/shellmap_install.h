@@ -5,7 +5,8 @@
 // the entry's date, screenshot and the new count are written.
 #include "core/failure.h"
 #include "core/game_environment.h"
-#include "install/zip_archive.h"
+#include "install/package_install.h"
+#include "shellmaps/shellmap_catalogue.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,9 @@ namespace marvok {
 // "tmp" in the program's folder, emptied and refilled for each archive.
 QString temporaryFolder();
 
-// Empties the temporary folder and unpacks `archive` into it. `question` asks for the password of an
-// encrypted entry. False when the folder could not be made anew; a damaged or missing archive simply
-// leaves less in it.
-bool unpackIntoTemporaryFolder(const QString& archive, const ccZip::PasswordQuestion& question);
+// Empties the temporary folder and unpacks `archive` into it, every file directly in it, as every
+// install dialog does (unpackInto). `question` asks for the password of an encrypted entry.
+UnpackResult unpackIntoTemporaryFolder(const QString& archive, const ccZip::PasswordQuestion& question);
 
 // The images the screenshot may be taken from: "*.jpg;*.gif;*.bmp;*.jpeg" of `folder`.
 QString screenshotPatterns();
@@ -55,17 +55,29 @@ struct ScreenshotChoice {
     QString image;
 };
 
+// The number of a new entry of the catalogue `catalogue`, whose folders lie in `installFolder`: one whose
+// folder and section do not exist yet, and not below "Count" when that is usable. A missing, negative,
+// non-numeric or overflowing "Count" is repaired from the entry sections and the "ZephShellMap"
+// folders present (the active entry's number included). Nothing when the catalogue cannot be read or
+// no number is left below MaxCatalogueEntries.
+std::optional<int> newEntryIndex(const CatalogueFile& catalogue, const QString& installFolder, GameKind game);
+
 struct InstalledEntry {
+    // The catalogue could not be read, or had no number left: nothing was made.
+    bool catalogueUnusable = false;
+    QString catalogue;    // the catalogue written
     int index = 0;        // N: the entry's number
     QString folder;       // "Maps/ZephShellMap" + N of the target game
     QString screenShot;   // the value written
     QString writeResults; // "1" or "0" for the writes of Date, ScreenShot and Count, in that order
-    std::optional<Failure> failure; // a file that could not be copied: nothing was written then
-    bool succeeded() const { return !failure && !writeResults.contains(u'0'); }
+    // A folder that could not be made or a file that could not be copied: nothing was written to the
+    // catalogue then.
+    std::optional<Failure> failure;
+    bool succeeded() const { return !catalogueUnusable && !failure && !writeResults.contains(u'0'); }
 };
 
-// Makes the next catalogue entry of `target` from the files of `unpacked`: creates its folder (an
-// existing one is kept), points the current catalogue at the game's catalogue, copies every file
+// Makes a new catalogue entry of `target` (numbered by newEntryIndex) from the files of `unpacked`:
+// creates its folder, points the current catalogue at the game's catalogue, copies every file
 // (replacing files of the same name) and writes "Date" (today in the short date format), "ScreenShot"
 // and "Count". A failed copy stops it before anything is written to the catalogue (`failure`); the
 // writes are reported in `writeResults`.

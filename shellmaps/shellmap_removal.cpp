@@ -34,9 +34,8 @@ void moveBack(const QString& movedTo, const QString& original) {
         QDir().rename(movedTo, original);
 }
 
-bool refuse(QString* detail, const QString& why) {
-    *detail = why;
-    return false;
+RemovalResult refuse(RemovalStop stop, const QString& path = QString()) {
+    return {stop, path};
 }
 
 // A free name beside `folder` to keep it under until the new catalogue is written.
@@ -50,34 +49,35 @@ QString asideName(const QString& folder) {
 
 } // namespace
 
-bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, QString* detail) {
-    using namespace RemovalDetail;
+RemovalResult removeCatalogueEntry(int row, GameKind game, const QString& installFolder) {
+    using enum RemovalStop;
     const QString catalogue = cataloguePath(game);
     const QString setAside = setAsideCataloguePath(game);
     if (installFolder.isEmpty() || !QFileInfo(catalogue).isFile() || pathTaken(setAside))
-        return refuse(detail, NotFound);
-    const std::optional<int> count = readCatalogueCount(catalogue);
-    if (!count || *count > MaxCatalogueEntries || row < 1 || row > *count)
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
+    const CatalogueFile file = CatalogueFile::read(catalogue);
+    const std::optional<int> count = file.count();
+    if (file.state() != CatalogueFile::State::Read || !count || *count > MaxCatalogueEntries || row < 1 ||
+        row > *count)
+        return refuse(NotFound);
     const int removed = row - 1;
     const std::optional<int> active = activeEntryIndex(installFolder, game);
     if (active == removed)
-        return refuse(detail, ActiveEntry);
+        return refuse(ActiveEntry);
 
     const QString removedFolder = gameFolderPath(installFolder, entryFolderName(removed));
     const bool hasFolder = QFileInfo(removedFolder).isDir();
     if (hasFolder && !canRemoveTree(removedFolder))
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
 
-    QList<CatalogueEntry> remaining;
-    for (int index = 0; index < *count; ++index) {
-        if (index != removed)
-            remaining.append(readCatalogueEntry(catalogue, index));
-    }
+    // The new catalogue is made while every folder still has its old number.
+    const QByteArray rewritten = file.withoutEntry(removed, *count, [&installFolder](int index) {
+        return QDir::fromNativeSeparators(gameFolderPath(installFolder, entryFolderName(index)));
+    });
 
     UndoLog undo;
     if (!QFile::rename(catalogue, setAside))
-        return refuse(detail, NotFound);
+        return refuse(NotFound);
     undo.add([=] { QFile::rename(setAside, catalogue); });
 
     QString aside;
@@ -85,7 +85,7 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         aside = asideName(removedFolder);
         if (!moveFolder(removedFolder, aside)) {
             undo.undoAll();
-            return refuse(detail, NotFound);
+            return refuse(NotFound);
         }
         undo.add([=] { moveBack(aside, removedFolder); });
     }
@@ -99,7 +99,7 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         const QString to = gameFolderPath(installFolder, entryFolderName(index - 1));
         if (!moveFolder(from, to)) {
             undo.undoAll();
-            return refuse(detail, SortFailed);
+            return refuse(SortFailed);
         }
         undo.add([=] { moveBack(to, from); });
     }
@@ -112,19 +112,22 @@ bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, 
         const QString before = ini.ReadINI(MarkerSection, index, marker);
         if (ini.WriteINI(MarkerSection, index, QString::number(*active - 1), marker) != u"1") {
             undo.undoAll();
-            return refuse(detail, SortFailed);
+            return refuse(SortFailed);
         }
         undo.add([=] { ini.WriteINI(MarkerSection, index, before, marker); });
     }
 
-    if (!writeCatalogue(catalogue, remaining)) {
+    if (!writeFile(catalogue, rewritten)) {
         undo.undoAll();
-        return refuse(detail, CatalogueNotWritten);
+        return refuse(CatalogueNotWritten);
     }
-    QFile::remove(setAside);
+    // The old catalogue is only a spare now; a copy that cannot go is harmless but blocks the next
+    // removal, which refuses to overwrite it.
+    if (!removeTree(setAside))
+        return refuse(Left, setAside);
     if (hasFolder && !removeTree(aside))
-        return refuse(detail, FolderLeft.arg(aside));
-    return true;
+        return refuse(Left, aside);
+    return {};
 }
 
 } // namespace marvok

@@ -10,19 +10,24 @@
 
 namespace marvok {
 
-// What a refused removal names in its message.
-namespace RemovalDetail {
-inline const QString NotFound = QStringLiteral("ShellMap introuvable.");
-inline const QString SortFailed = QStringLiteral("Erreur dans le tri de la liste de fichiers.");
-inline const QString ActiveEntry =
-    QStringLiteral("Cette ShellMap est actuellement active dans le jeu et ne peut pas être supprimée.");
-inline const QString CatalogueNotWritten = QStringLiteral("Erreur dans l'enregistrement du catalogue.");
-// After the catalogue was written: the entry is gone but some of its files could not be deleted.
-inline const QString FolderLeft = QStringLiteral("Le dossier %1 n'a pas pu être supprimé entièrement.");
-} // namespace RemovalDetail
+// The step a removal stopped at.
+enum class RemovalStop {
+    None,                // removed
+    NotFound,            // no such entry, or the catalogue or the entry's folder cannot be set aside
+    SortFailed,          // a folder could not take its new number
+    ActiveEntry,         // the entry is the one the game shows
+    CatalogueNotWritten, // the new catalogue could not be written; everything was put back
+    Left,                // removed, but `path` (the entry's old folder or the old catalogue) is still there
+};
+
+struct RemovalResult {
+    RemovalStop stop = RemovalStop::None;
+    QString path; // for RemovalStop::Left
+    bool removed() const { return stop == RemovalStop::None; }
+};
 
 // Removes entry row-1 (row counted from 1, as the list shows it) of `game`'s catalogue, whose
-// folders lie in `installFolder`. False with `detail` set when it was refused or did not complete.
-bool removeCatalogueEntry(int row, GameKind game, const QString& installFolder, QString* detail);
+// folders lie in `installFolder`.
+RemovalResult removeCatalogueEntry(int row, GameKind game, const QString& installFolder);
 
 } // namespace marvok

@@ -9,6 +9,7 @@
 #include "shellmaps/shellmap_removal.h"
 #include "shellmaps/shellmaps_artwork.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 
@@ -63,17 +64,28 @@ ShellMapsPage::ShellMapsPage(QWidget* panel)
 }
 
 void ShellMapsPage::ListShellMaps(GameKind game) {
+    m_game = game;
     currentCatalogue() = cataloguePath(game);
-    const QString& catalogue = currentCatalogue();
-    const int count = std::min(catalogueCount(catalogue), MaxCatalogueEntries);
+    // One read of the file for every row.
+    const CatalogueFile catalogue = CatalogueFile::read(currentCatalogue());
+    const int count = catalogue.listedCount();
     m_list->clear();
-    const INIRuntime ini;
-    for (int index = 0; index < count; ++index)
-        m_list->addItem(ini.ReadINI(entrySection(index), QStringLiteral("Name"), catalogue));
+    m_entries.clear();
+    m_entries.reserve(count);
+    QStringList names;
+    names.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        m_entries.append(catalogue.entry(index));
+        names.append(m_entries.last().name);
+    }
+    m_list->addItems(names);
 }
 
 void ShellMapsPage::showEntry(QListWidgetItem* item) {
-    const CatalogueEntry entry = readCatalogueEntry(currentCatalogue(), m_list->row(item));
+    const int row = m_list->row(item);
+    if (row < 0 || row >= m_entries.size())
+        return;
+    const CatalogueEntry& entry = m_entries[row];
     m_name->setText(item->text());
     m_date->setText(entry.date);
     m_description->setText(entry.description);
@@ -92,6 +104,8 @@ void ShellMapsPage::showEntry(QListWidgetItem* item) {
 void ShellMapsPage::addShellMap() {
     openShellMapInstallation(
         QString(), [this](GameKind game) { ListShellMaps(game); }, window());
+    // Installed, or cancelled, for another game: the page still shows its own.
+    ListShellMaps(m_game);
 }
 
 void ShellMapsPage::deleteShellMap() {
@@ -100,16 +114,34 @@ void ShellMapsPage::deleteShellMap() {
         return;
     if (ShowTableMessage(4, item->text()) != MsgResult::Yes)
         return;
-    const GameKind game = environment().CurrentGame;
+    const GameKind game = m_game;
     RemoveShellMap(qint16(m_list->row(item) + 1), game);
     m_list->clear();
     ListShellMaps(game);
 }
 
 bool RemoveShellMap(qint16 row, GameKind game) {
+    const RemovalResult result = removeCatalogueEntry(row, game, environment().InstallFolder[game]);
     QString detail;
-    if (removeCatalogueEntry(row, game, environment().InstallFolder[game], &detail))
+    switch (result.stop) {
+    case RemovalStop::None:
         return true;
+    case RemovalStop::NotFound:
+        detail = RemovalDetail::NotFound;
+        break;
+    case RemovalStop::SortFailed:
+        detail = RemovalDetail::SortFailed;
+        break;
+    case RemovalStop::ActiveEntry:
+        detail = RemovalDetail::ActiveEntry;
+        break;
+    case RemovalStop::CatalogueNotWritten:
+        detail = RemovalDetail::CatalogueNotWritten;
+        break;
+    case RemovalStop::Left:
+        detail = RemovalDetail::FolderLeft.arg(QDir::toNativeSeparators(result.path));
+        break;
+    }
     ShowTableMessage(15, detail);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "controls/vorn_controls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QFrame>
 #include <QSignalSpy>
@@ -61,8 +62,9 @@ TEST_F(ToggleWindow, CheckBoxGlyphFollowsPointerButtonAndValue) {
     EXPECT_EQ(box->value(), 0);
 
     box->setValue(1);
-    // Only the timer sees the pointer leave without a mouse event.
+    // The pointer leaves for the window's empty corner.
     parkPointer();
+    QTest::mouseMove(window.get(), QPoint(395, 195));
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->glyph() == VornToggleControl::TickedNormal; }, 1000));
     box->setEnabled(false);
     EXPECT_EQ(box->glyph(), VornToggleControl::TickedDisabled);
@@ -237,4 +239,22 @@ TEST_F(ToggleWindow, PropertiesAndSmallestSize) {
     EXPECT_EQ(option->group(), 3);
     option->resize(5, 5);
     EXPECT_EQ(option->size(), QSize(13, 13));
+}
+
+// Resting on a control, the pointer costs nothing: no timer runs for it, and its leaving still brings
+// back the resting glyph, also when a window opens on top.
+TEST_F(ToggleWindow, APointerRestingOnAControlRunsNoTimer) {
+    auto* box = add<VornCheckBox>(window.get(), QStringLiteral("Check1"), 10);
+    auto* option = add<VornOptionButton>(window.get(), QStringLiteral("Option1"), 40);
+    showWindow();
+    for (VornToggleControl* control :
+         {static_cast<VornToggleControl*>(box), static_cast<VornToggleControl*>(option)}) {
+        QTest::mouseMove(control);
+        EXPECT_EQ(control->glyph(), Glyph::UntickedHover);
+        QTest::qWait(20);
+        EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(control).isEmpty());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(control, &leave);
+        EXPECT_EQ(control->glyph(), Glyph::UntickedNormal);
+    }
 }

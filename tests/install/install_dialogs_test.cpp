@@ -3,6 +3,7 @@
 #include "controls/vorn_controls.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/safe_write.h"
 #include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "install/install_demo.h"
@@ -26,9 +27,9 @@
 #include <zip.h>
 
 using namespace marvok;
-using marvok::test::GameSetup;
 using marvok::test::click;
 using marvok::test::clickRow;
+using marvok::test::GameSetup;
 using marvok::test::in;
 
 namespace {
@@ -625,4 +626,181 @@ TEST_F(InstallTest, TheDemoPackagesInstall) {
         ReadArchiveIndex(joinPath(env.InstallFolder[ZeroHour], QStringLiteral("Hiver rouge.big")), index),
         IndexReadResult::Read);
     EXPECT_EQ(index.size(), 3);
+}
+
+// A link standing as the temporary folder is removed, never followed: whatever the dialog, the folder it
+// points at keeps its content and the archive unpacks into a real folder.
+TEST_F(InstallTest, ATemporaryFolderThatIsALinkIsReplacedNeverFollowed) {
+    const QString precious = joinPath(games.folder(), QStringLiteral("precious"));
+    test::writeBytes(joinPath(precious, QStringLiteral("keep.txt")), "mine");
+    makeZip(archive,
+            {{"Desert/Desert.map", "map"}, {"a.rep", "a"}, {"Mod.big", "big"}, {"ShellMap1.map", "shell"}});
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        const char* unpacked;
+    } dialogsToOpen[] = {
+        {"frmInstallMap", [this] { open(PackageKind::Maps, [](QDialog& d) { return d.result(); }); },
+         "Desert/Desert.map"},
+        {"frmInstallRep", [this] { open(PackageKind::Replays, [](QDialog& d) { return d.result(); }); },
+         "a.rep"},
+        {"frmInstallMod", [this] { open(PackageKind::Mods, [](QDialog& d) { return d.result(); }); },
+         "Mod.big"},
+        {"Form2",
+         [this] {
+             dialogs.answerOpenFile(archive);
+             dialogs.driveModal([](QDialog& d) { return d.result(); });
+             openShellMapInstallation(QString(), {});
+         },
+         "ShellMap1.map"},
+        {"frmInstallHome",
+         [this] {
+             frmInstallHome home(archive);
+             home.load();
+             in<VornOptionButton>(home, "Option4")->setValue(1);
+             dialogs.driveModal([](QDialog& d) { return d.result(); });
+             click(in<UserControl1>(home, "CommandButton2"));
+         },
+         "Mod.big"},
+    };
+    for (const auto& dialog : dialogsToOpen) {
+        SCOPED_TRACE(dialog.what);
+        const QString tmp = temporaryFolder();
+        ASSERT_TRUE(removeTree(tmp).ok());
+        ASSERT_TRUE(QFile::link(precious, tmp));
+        dialog.open();
+        EXPECT_EQ(filesBelow(precious), texts({"keep.txt=mine"}));
+        EXPECT_FALSE(QFileInfo(tmp).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(joinPath(tmp, QString::fromUtf8(dialog.unpacked))));
+        dialogs.clear();
+    }
+}
+
+// An archive made to fill the disk is refused before anything is written, named in the message, and the
+// temporary folder is left empty.
+TEST_F(InstallTest, ARefusedArchiveIsNamedAndLeavesTheTemporaryFolderEmpty) {
+    makeZip(archive, {{"zeros.rep", QByteArray(100 << 20, '\0')}, {"ok.rep", "ok"}});
+    test::writeBytes(joinPath(temporaryFolder(), QStringLiteral("Stale/Stale.map")), "old archive");
+    EXPECT_FALSE(open(PackageKind::Replays, [](QDialog& dialog) { return dialog.result(); }));
+    const std::vector<DialogCall> messages = dialogs.messages();
+    ASSERT_EQ(numbers(messages), std::vector<int>{Msg::ArchiveRatioTooHigh});
+    EXPECT_TRUE(messages[0].text.contains(QDir::toNativeSeparators(archive)))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(filesBelow(temporaryFolder()), QStringList());
+    EXPECT_EQ(filesBelow(environment().ReplaysFolder[Generals]), QStringList());
+}
+
+// A replay sent alone is installed as such, asking before it replaces one of its name.
+TEST_F(InstallTest, AReplayGivenAloneIsCopiedAskingBeforeItReplacesOne) {
+    const QString replays = environment().ReplaysFolder[Generals];
+    const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
+    test::writeBytes(sent, "new");
+    struct Case {
+        const char* what;
+        const char* existing; // nullptr: none
+        int answer;
+        QStringList after;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {"no replay of that name", nullptr, 0, texts({"Finale.rep=new"}), {22}},
+        {"one replaced", "old", MsgResult::Yes, texts({"Finale.rep=new"}), {Msg::ReplayReplaceQuestion, 22}},
+        {"one kept", "old", MsgResult::No, texts({"Finale.rep=old"}), {Msg::ReplayReplaceQuestion, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeTree(replays).ok());
+        if (c.existing)
+            test::writeBytes(joinPath(replays, QStringLiteral("finale.REP")), c.existing);
+        if (c.answer)
+            dialogs.answerMessage(c.answer);
+        dialogs.answerOpenFile(sent);
+        dialogs.driveModal([&](QDialog& dialog) {
+            EXPECT_EQ(rows(in<QListWidget>(dialog, "File1")), texts({"Finale.rep"}));
+            return installAll(dialog, "File1");
+        });
+        EXPECT_TRUE(openInstallDialog(PackageKind::Replays, {}));
+        QStringList after = filesBelow(replays);
+        for (QString& line : after)
+            line.replace(QStringLiteral("finale.REP"), QStringLiteral("Finale.rep"));
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(numbers(dialogs.messages()), c.messages);
+        if (c.existing) {
+            EXPECT_EQ(
+                dialogs.messages()[0].text,
+                QStringLiteral("Un replay nommé \"Finale.rep\" existe déjà. Voulez-vous le remplacer ?"));
+        }
+        EXPECT_EQ(test::readBytes(sent), "new");
+        dialogs.clear();
+    }
+    // The file dialog offers replays beside archives.
+    dialogs.answerOpenFile(QString());
+    openInstallDialog(PackageKind::Replays, {});
+    const auto open =
+        std::find_if(dialogs.calls().begin(), dialogs.calls().end(),
+                     [](const DialogCall& call) { return call.kind == DialogCall::Kind::OpenFile; });
+    ASSERT_NE(open, dialogs.calls().end());
+    EXPECT_TRUE(open->filter.contains(QStringLiteral("*.rep")));
+}
+
+// A link in the game's folders where an entry goes is never written through.
+TEST_F(InstallTest, InstallsNeverWriteThroughALinkInTheGamesFolders) {
+    const QString outside = joinPath(games.folder(), QStringLiteral("outside"));
+    test::writeBytes(joinPath(outside, QStringLiteral("file.rep")), "outside");
+    const struct {
+        PackageKind kind;
+        QString link;   // where the link stands
+        QString target; // what it points at
+        std::vector<Entry> contents;
+    } cases[] = {
+        {PackageKind::Replays,
+         joinPath(environment().ReplaysFolder[Generals], QStringLiteral("a.rep")),
+         joinPath(outside, QStringLiteral("file.rep")),
+         {{"a.rep", "new"}}},
+        {PackageKind::Mods,
+         joinPath(environment().InstallFolder[Generals], QStringLiteral("Mod.big")),
+         joinPath(outside, QStringLiteral("file.rep")),
+         {{"Mod.big", "new"}}},
+        {PackageKind::Maps,
+         joinPath(environment().MapsFolder[Generals], QStringLiteral("Desert")),
+         outside,
+         {{"Desert/Desert.map", "new"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        QDir().mkpath(QFileInfo(c.link).path());
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        makeZip(archive, c.contents);
+        open(c.kind, [&](QDialog& dialog) { return installAll(dialog, listName(c.kind)); });
+        EXPECT_EQ(filesBelow(outside), texts({"file.rep=outside"}));
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::InstallCopyFailed});
+        ASSERT_TRUE(QFile::remove(c.link));
+        dialogs.clear();
+    }
+}
+
+// A replay sent by a friend, opened with the program: the replay option is chosen, and the replay
+// goes into the chosen game's replays folder, asking before it replaces one of its name.
+TEST_F(CommandLineTest, AReplayOnTheCommandLineIsCopiedIntoTheChosenGame) {
+    const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
+    test::writeBytes(sent, "new");
+    const QString replays = environment().ReplaysFolder[BattleForMiddleEarth];
+    test::writeBytes(joinPath(replays, QStringLiteral("Finale.rep")), "old");
+    frmInstallHome home(u'"' + sent + u'"');
+    home.load();
+    EXPECT_EQ(in<VornOptionButton>(home, "Option3")->value(), 1);
+    EXPECT_EQ(in<VornOptionButton>(home, "Option1")->value(), 0);
+    dialogs.answerMessage(MsgResult::Yes);
+    dialogs.driveModal([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("frmInstallRep"));
+        EXPECT_EQ(rows(in<QListWidget>(dialog, "File1")), texts({"Finale.rep"}));
+        in<QComboBox>(dialog, "Combo1")->setCurrentIndex(BattleForMiddleEarth);
+        return installAll(dialog, "File1");
+    });
+    click(in(home, "CommandButton2"));
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>({Msg::ReplayReplaceQuestion, 22}));
+    EXPECT_EQ(filesBelow(replays), texts({"Finale.rep=new"}));
+    EXPECT_TRUE(filesBelow(environment().ReplaysFolder[Generals]).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(joinPath(temporaryFolder(), QStringLiteral("Finale.rep"))));
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <vector>
 #include <zip.h>
@@ -34,7 +35,12 @@ struct Entry {
     zip_uint16_t encryption = ZIP_EM_NONE;
     QByteArray password;
     zip_int32_t method = ZIP_CM_DEFLATE;
+    int aesVersion = 0; // 1 or 2: the WinZip AES form written into the headers (2 with CRC 0)
 };
+
+// WinZip AES forms as test parameters; libzip writes AES-256 entries, patched into either form.
+constexpr zip_uint16_t kAesAe1 = 0xAE01;
+constexpr zip_uint16_t kAesAe2 = 0xAE02;
 
 Entry file(const char* name, const QByteArray& data) {
     return Entry(QByteArray(name), data);
@@ -44,8 +50,14 @@ Entry encrypted(const char* name, const QByteArray& data, zip_uint16_t method, c
     Entry entry(QByteArray(name), data);
     entry.encryption = method;
     entry.password = password;
+    if (method == kAesAe1 || method == kAesAe2) {
+        entry.encryption = ZIP_EM_AES_256;
+        entry.aesVersion = method == kAesAe1 ? 1 : 2;
+    }
     return entry;
 }
+
+void patchAes(const QString& path, const QByteArray& name, const QByteArray& data, int version);
 
 void makeZip(const QString& path, const std::vector<Entry>& entries) {
     int error = 0;
@@ -73,6 +85,10 @@ void makeZip(const QString& path, const std::vector<Entry>& entries) {
         }
     }
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+    for (const Entry& entry : entries) {
+        if (entry.aesVersion != 0)
+            patchAes(path, entry.name, entry.data, entry.aesVersion);
+    }
 }
 
 quint32 readLe32(const QByteArray& bytes, qsizetype at) {
@@ -127,6 +143,57 @@ void claimSize(const QString& path, const QByteArray& name, quint32 size) {
     }
     ASSERT_TRUE(patched);
     test::writeBytes(path, bytes);
+}
+
+quint16 readLe16At(const QByteArray& bytes, qsizetype at);
+
+// Writes the AES form `version` into both headers of `name`; AE-2 carries CRC 0, as archivers write it.
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void patchAes(const QString& path, const QByteArray& name, const QByteArray& data, int version) {
+    QByteArray bytes = test::readBytes(path);
+    // libzip writes CRC 0 for the smallest entries, as AE-2 wants; AE-1 always carries the CRC.
+    const quint32 crc = version == 2 ? 0 : crc32Of(data);
+    const auto patchExtra = [&](qsizetype extra, qsizetype length) {
+        for (qsizetype at = extra; at + 4 <= extra + length;) {
+            const quint16 id = readLe16At(bytes, at);
+            const quint16 size = readLe16At(bytes, at + 2);
+            if (id == 0x9901)
+                bytes[at + 4] = char(version);
+            at += 4 + size;
+        }
+    };
+    int patched = 0;
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 1)) {
+        const quint16 nameLength = readLe16At(bytes, at + 26);
+        if (bytes.mid(at + 30, nameLength) != name)
+            continue;
+        writeLe32(bytes, at + 14, crc);
+        patchExtra(at + 30 + nameLength, readLe16At(bytes, at + 28));
+        ++patched;
+    }
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 1)) {
+        const quint16 nameLength = readLe16At(bytes, at + 28);
+        if (bytes.mid(at + 46, nameLength) != name)
+            continue;
+        writeLe32(bytes, at + 16, crc);
+        patchExtra(at + 46 + nameLength, readLe16At(bytes, at + 30));
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2) << name.constData();
+    test::writeBytes(path, bytes);
+}
+
+quint16 readLe16At(const QByteArray& bytes, qsizetype at) {
+    return readLe16(bytes, at);
 }
 
 // Text that deflate cannot shrink to nothing, so a damaged entry has produced output before the end.
@@ -374,8 +441,9 @@ TEST(ZipArchive, SizesThatDisagreeWithTheDataAreDamage) {
         quint32 claimed;
     };
     const Case cases[] = {
-        {"far beyond the data", ZIP_CM_DEFLATE, 0xFFFFFF00u},
-        {"far beyond the data, stored", ZIP_CM_STORE, 0xFFFFFF00u},
+        // Beyond what unpacking refuses whole: the entry itself must stop at the size it claims.
+        {"far beyond the data", ZIP_CM_DEFLATE, 16u << 20},
+        {"far beyond the data, stored", ZIP_CM_STORE, 16u << 20},
         {"far below the data", ZIP_CM_DEFLATE, 10},
     };
     for (const Case& c : cases) {
@@ -612,7 +680,100 @@ TEST(ZipArchive, AWrongPasswordThatPassesTheQuickCheckIsAskedAgain) {
     EXPECT_EQ(test::readBytes(target + QStringLiteral("Secret.map")), noisyText(5000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, EncryptedZip, ::testing::Values(ZIP_EM_TRAD_PKWARE, ZIP_EM_AES_256),
+// AE-2 carries no CRC: only its authentication code tells a changed entry, or a wrong password that
+// passed the two-byte check, from the real one.
+TEST(ZipArchive, AnAe2EntryWhoseDataWasChangedIsNeverWritten) {
+    TempFolder dir;
+    const QString archive = dir.file(QStringLiteral("pack.zip"));
+    Entry secret = encrypted("Secret.map", noisyText(5000), kAesAe2, "sesame");
+    secret.method = ZIP_CM_STORE;
+    makeZip(archive, {secret, file("Readme.txt", "plain")});
+    QByteArray bytes = test::readBytes(archive);
+    const qsizetype header = localHeader(bytes, "Secret.map");
+    ASSERT_GE(header, 0);
+    const qsizetype data = header + 30 + readLe16(bytes, header + 26) + readLe16(bytes, header + 28);
+    bytes[data + 100] = char(bytes[data + 100] ^ 0x01); // inside the encrypted text, past salt and check
+    test::writeBytes(archive, bytes);
+
+    ScriptedDialogService service;
+    for (int i = 0; i < 3; ++i)
+        service.answerInput(QStringLiteral("sesame"));
+    const QString target = dir.file(QStringLiteral("tmp/"));
+    ccZip zip;
+    askThroughDialogs(zip);
+    zip.Init(archive);
+    EXPECT_EQ(zip.Decompress(target, QString(), 1), ZipStatus::EntriesSkipped);
+    EXPECT_EQ(skippedNames(zip, ZipSkipReason::WrongPassword), qsl({"Secret.map"}));
+    EXPECT_EQ(treeOf(target), qsl({"Readme.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, EncryptedZip,
+                         ::testing::Values(ZIP_EM_TRAD_PKWARE, ZIP_EM_AES_256, kAesAe1, kAesAe2),
                          [](const ::testing::TestParamInfo<zip_uint16_t>& info) {
-                             return std::string(info.param == ZIP_EM_AES_256 ? "Aes256" : "ZipCrypto");
+                             switch (info.param) {
+                             case ZIP_EM_AES_256:
+                                 return std::string("Aes256");
+                             case kAesAe1:
+                                 return std::string("Aes256Ae1");
+                             case kAesAe2:
+                                 return std::string("Aes256Ae2WithoutCrc");
+                             default:
+                                 return std::string("ZipCrypto");
+                             }
                          });
+
+// Archives made to fill the disk are refused whole before anything is written.
+TEST(ZipArchive, ArchivesThatWouldFillTheDiskAreRefusedWhole) {
+    TempFolder dir;
+    const QString overlapping = dir.file(QStringLiteral("overlap.zip"));
+    {
+        makeZip(overlapping, {file("a.map", noisyText(4000)), file("b.map", noisyText(4000))});
+        // The second entry's directory record points at the first entry's data: one stream, two files.
+        QByteArray bytes = test::readBytes(overlapping);
+        const qsizetype second = bytes.lastIndexOf("PK\x01\x02");
+        ASSERT_GT(second, 0);
+        writeLe32(bytes, second + 42, 0);
+        test::writeBytes(overlapping, bytes);
+    }
+    const QString highRatio = dir.file(QStringLiteral("ratio.zip"));
+    makeZip(highRatio, {file("zeros.map", QByteArray(100 << 20, '\0')), file("readme.txt", "read me")});
+    const QString wellCompressed = dir.file(QStringLiteral("text.zip"));
+    makeZip(wellCompressed, {file("zeros.map", QByteArray(4 << 20, '\0'))});
+
+    struct Case {
+        const char* what;
+        QString archive;
+        ZipLimits limits;
+        qint32 status;
+        ZipRefusal refusal;
+        QStringList tree;
+    };
+    ZipLimits noSpaceLeft;
+    noSpaceLeft.spaceMargin = std::numeric_limits<quint64>::max() / 2;
+    const Case cases[] = {
+        {"entries sharing data", overlapping, {}, ZipStatus::Refused, ZipRefusal::OverlappingEntries, {}},
+        {"a thousand to one", highRatio, {}, ZipStatus::Refused, ZipRefusal::RatioTooHigh, {}},
+        {"a small text compressed well",
+         wellCompressed,
+         {},
+         ZipStatus::Ok,
+         ZipRefusal::None,
+         qsl({"zeros.map"})},
+        {"more than the disk can spare",
+         wellCompressed,
+         noSpaceLeft,
+         ZipStatus::Refused,
+         ZipRefusal::NotEnoughSpace,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const QString target = dir.file(QStringLiteral("tmp/"));
+        QDir(target).removeRecursively();
+        ccZip zip;
+        zip.setLimits(c.limits);
+        zip.Init(c.archive);
+        EXPECT_EQ(zip.Decompress(target, QString(), 1), c.status) << c.what;
+        EXPECT_EQ(zip.refusal(), c.refusal) << c.what;
+        EXPECT_EQ(treeOf(target), c.tree) << c.what;
+    }
+}

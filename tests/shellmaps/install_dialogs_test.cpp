@@ -10,6 +10,7 @@
 #include "shellmaps/shellmaps_page.h"
 #include "shellmaps/startup_shellmap.h"
 #include "tests/shellmaps/shellmap_fixture.h"
+#include "tests/support/failing_writes.h"
 #include "tests/support/widget_actions.h"
 
 #include <QBuffer>
@@ -25,11 +26,11 @@
 #include <QTest>
 
 using namespace marvok;
-using marvok::test::ShellMapTest;
-using marvok::test::ZipEntry;
 using marvok::test::click;
 using marvok::test::clickRow;
 using marvok::test::in;
+using marvok::test::ShellMapTest;
+using marvok::test::ZipEntry;
 
 namespace {
 
@@ -363,8 +364,10 @@ TEST_F(InstallTest, AnEncryptedArchiveAsksForItsPassword) {
 
 TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
     makeArchive("ShellMap1.map");
-    // A folder where the catalogue should be: every write fails.
-    QDir().mkpath(cataloguePath(Generals));
+    // A link where the catalogue should be: it reads, but no write goes through it.
+    const QString elsewhere = joinPath(games.folder(), QStringLiteral("elsewhere.ini"));
+    test::writeBytes(elsewhere, "[Global]\r\n");
+    ASSERT_TRUE(QFile::link(elsewhere, cataloguePath(Generals)));
     runInstallation([](QDialog& form) {
         pressNext(form);
         EXPECT_TRUE(form.isVisible());
@@ -482,4 +485,60 @@ TEST_F(InstallTest, EveryControlCarriesItsNameAndTranslationKey) {
         {"SMURL", nullptr},           {"Image4", nullptr},
     };
     check(panel, pageKeys);
+}
+
+// A ShellMap that could not be unpacked whole, or whose folder or files could not be made, is reported
+// and gets no catalogue entry.
+TEST_F(InstallTest, AFailedStepIsReportedAndWritesNoCatalogueEntry) {
+    const QString maps = joinPath(install(Generals), QStringLiteral("Maps"));
+    const struct {
+        const char* what;
+        std::vector<ZipEntry> contents;
+        std::function<void()> prepare;
+        std::vector<int> messages;
+    } cases[] = {
+        {"an entry whose password was not given",
+         {{"ShellMap1.map", "CkMp", {}}, {"ShellMap1.tga", "tga", "secret"}},
+         [] {},
+         {Msg::ArchiveEntriesSkipped, 13}},
+        {"the Maps folder cannot be made",
+         {{"ShellMap1.map", "CkMp", {}}},
+         [&] { test::writeBytes(maps, "a file in the way"); },
+         {Msg::InstallCopyFailed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(install(Generals)).removeRecursively();
+        QDir().mkpath(install(Generals));
+        QFile::remove(cataloguePath(Generals));
+        c.prepare();
+        test::makeZip(archive, c.contents);
+        dialogs.answerInput(QString());
+        const bool made = runInstallation([](QDialog& form) {
+            pressNext(form);
+            EXPECT_TRUE(form.isVisible());
+            return cancel(form);
+        });
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(QFile::exists(cataloguePath(Generals)));
+        std::vector<int> numbers;
+        for (const DialogCall& call : dialogs.messages())
+            numbers.push_back(call.number);
+        EXPECT_EQ(numbers, c.messages);
+        dialogs.clear();
+    }
+}
+
+// The disk fills up while the files are copied: the failure is told and the half-made entry goes.
+TEST_F(InstallTest, ACopyThatFailsLeavesNoEntryNorFolder) {
+    test::makeZip(archive, {{"ShellMap1.map", QByteArray(20000, 'm'), {}}, {"readme.txt", "lisez", {}}});
+    ASSERT_TRUE(unpackIntoTemporaryFolder(archive, {}));
+    const std::optional<QString> outcome = test::runWithFileSizeLimit(4096, [] {
+        const InstalledEntry entry = installCatalogueEntry(temporaryFolder(), Generals, environment(), {});
+        return entry.failure ? entry.failure->describe() : QStringLiteral("installed");
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->contains(QStringLiteral("File too large"))) << outcome->toStdString();
+    EXPECT_FALSE(QFile::exists(cataloguePath(Generals)));
+    EXPECT_EQ(mapsContent(Generals), QStringList());
 }
