@@ -146,13 +146,13 @@ int describeReplays(const Arguments& arguments) {
         // A bare file name stays as given, so that messages name it as the user did.
         const QFileInfo info(path);
         const bool inFolder = path.contains(u'/');
-        QString error;
+        Failure failure;
         const std::optional<ReplayRow> row =
-            readReplayRow(inFolder ? info.path() : QString(), inFolder ? info.fileName() : path, &error);
-        const std::optional<QByteArray> window = row ? readHeaderWindow(path, &error) : std::nullopt;
+            readReplayRow(inFolder ? info.path() : QString(), inFolder ? info.fileName() : path, &failure);
+        const std::optional<QByteArray> window = row ? readHeaderWindow(path, &failure) : std::nullopt;
         if (!row || !window) {
             flushOutput();
-            warn(kInfo, error);
+            warn(kInfo, failure.describe());
             status = Failed;
             continue;
         }
@@ -180,7 +180,8 @@ QList<Command> replayCommands() {
          QStringLiteral(
              "Prints one JSON object per line for each replay file, with the values the replay\n"
              "list and the players tree show:\n"
-             "  file, title (the file name without its extension), date (dd/MM/yyyy, the file's\n"
+             "  file, title (the file name without \".rep\" when it ends so, in any case), date (dd/MM/yyyy, "
+             "the file's\n"
              "  modification date), version, map, game, playerCount (humans and computers that\n"
              "  play; null without a slot list), players: one object per player and observer in\n"
              "  slot order with name (a computer's is its difficulty as the tree shows it), text\n"

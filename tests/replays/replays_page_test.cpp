@@ -205,7 +205,9 @@ TEST_F(ReplaysPageTest, EveryControlCarriesItsNameCaptionAndKey) {
         items << action->objectName() + u' ' + action->text();
     EXPECT_EQ(items,
               QStringList({QStringLiteral("mnuDetails Détails"), QStringLiteral("mnuDelete Supprimer"),
-                           QStringLiteral("mnuRename Renommer"), QStringLiteral("mnuInstall Installer")}));
+                           QStringLiteral("mnuRename Renommer"), QStringLiteral("mnuInstall Installer"),
+                           QStringLiteral(" "), QStringLiteral("mnuOpenFolder Ouvrir le dossier"),
+                           QStringLiteral("mnuCopyTo Copier vers...")}));
     EXPECT_EQ(menu->defaultAction()->objectName(), QStringLiteral("mnuDetails"));
 }
 
@@ -425,10 +427,25 @@ TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
          QStringLiteral("Veuillez entrer un titre pour le replay.")},
         {QStringLiteral("../Escape"), Msg::ReplayTitleInvalid,
          QStringLiteral(
-             "Le titre \"../Escape\" ne peut pas servir de nom de fichier : il ne doit contenir ni / ni "
-             "\\ et ne doit pas commencer par un point.")},
+             "Le titre \"../Escape\" ne peut pas servir de nom de fichier sous Windows : pas de < > : "
+             "\" / \\ | ? *, pas de point au début, ni de point ou d'espace à la fin, ni de nom "
+             "réservé (CON, PRN, AUX, NUL, COM1, LPT1...).")},
         {QStringLiteral("a\\b"), Msg::ReplayTitleInvalid, {}},
         {QStringLiteral(".cache"), Msg::ReplayTitleInvalid, {}},
+        // Names Windows forbids: the games' folders are shared with Windows.
+        {QStringLiteral("Match: final"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("Why?"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("a*b"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("<b>x</b>"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("say \"gg\""), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("a|b"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("The end."), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("The end "), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("CON"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("nul"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("Com1"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("LPT9"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("aux.old"), Msg::ReplayTitleInvalid, {}},
         {QStringLiteral("Zulu"), Msg::ReplayNameTaken,
          QStringLiteral(
              "Un fichier nommé \"Zulu.rep\" existe déjà dans le dossier des replays. Veuillez choisir "
@@ -472,36 +489,50 @@ TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheRowStays) {
+TEST_F(ReplaysPageTest, RowsWhoseFileChangedBehindThePageAreReadAgainBeforeAnyCommand) {
     addReplay(QStringLiteral("Gone"), "03maps/alpine assault", kDuel);
+    addReplay(QStringLiteral("Last Replay"), "03maps/alpine assault", kDuel);
     addReplay(QStringLiteral("Locked"), "03maps/alpine assault", kDuel);
     page->ListReplays();
-    // Behind the page's back: one replay disappears, the other becomes a folder that cannot be
-    // deleted like a file.
+    // Behind the page's back (no event loop runs, so no watcher helps): one replay disappears, the
+    // game records a new match over "Last Replay", and the third becomes a folder.
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Gone.rep")));
+    addReplay(QStringLiteral("Last Replay"), "03maps/tournament desert", "HZoe,0,0,TT,0,2,0,0,1:X", Generals,
+              QStringLiteral("Version 1.09"), {2024, 6, 1});
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Locked.rep")));
     test::writeBytes(folder() + QStringLiteral("Locked.rep/inside"), "x");
 
-    renameRow(0, QStringLiteral("Back"));
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages().back().number, Msg::ReplayRenameFailed);
-    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("Gone.rep")));
-    EXPECT_EQ(titles(), QStringList({QStringLiteral("Gone"), QStringLiteral("Locked")}));
-    EXPECT_FALSE(replayExists(QStringLiteral("Back.rep")));
+    // Renaming the vanished row starts no edit: the list is read anew instead, without the ghost.
+    clickRow(0);
+    QTest::keyClick(rows(), Qt::Key_F2);
+    EXPECT_EQ(rows()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Last Replay")}));
+    EXPECT_TRUE(dialogs.messages().empty());
 
-    clickRow(1);
+    // The rewritten replay shows the new match, and a rename moves the new recording.
+    clickRow(0);
     press("cmdDetails");
-    dialogs.answerMessage(MsgResult::Yes);
-    press("CommandButton5");
-    ASSERT_EQ(dialogs.messages().size(), 3u);
+    EXPECT_EQ(child<QLabel>("Label33")->text(), QStringLiteral("Tournament desert"));
+    EXPECT_EQ(child<QLabel>("Label30")->text(), QStringLiteral("1.09"));
+    EXPECT_EQ(child<QLabel>("Label31")->text(), QStringLiteral("01/06/2024"));
+    EXPECT_EQ(rows()->topLevelItem(0)->text(4), QStringLiteral("Tournament desert"));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
+    addReplay(QStringLiteral("Match"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    // A name longer than the file system allows: the rename fails with the system's reason.
+    renameRow(0, QString(300, u'x'));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall failure = dialogs.messages().back();
-    EXPECT_EQ(failure.number, Msg::ReplayDeleteFailed);
+    EXPECT_EQ(failure.number, Msg::ReplayRenameFailed);
     EXPECT_EQ(failure.style, MsgStyle::Critical);
-    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Le replay n'a pas pu être supprimé.")));
-    EXPECT_TRUE(failure.text.contains(QStringLiteral("Locked.rep")));
-    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("Locked.rep/inside")));
-    EXPECT_TRUE(detailsPanel->isVisible());
-    EXPECT_EQ(titles(), QStringList({QStringLiteral("Gone"), QStringLiteral("Locked")}));
+    EXPECT_TRUE(
+        failure.text.contains(QStringLiteral("« %1 » : File name too long").arg(folder() + u"Match.rep")))
+        << failure.text.toStdString();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Match")}));
+    EXPECT_TRUE(replayExists(QStringLiteral("Match.rep")));
 }
 
 TEST_F(ReplaysPageTest, InstallerIsOfferedByTheButtonAndTheMenu) {
