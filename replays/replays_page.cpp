@@ -13,6 +13,7 @@
 #include "replays/replay_players.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -465,8 +466,12 @@ void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
     // Replay" after every match) only tells its own watcher.
     QStringList files;
     files.reserve(rows.size());
-    for (const ReplayRow& row : rows)
-        files.append(joinPath(folder, row.fileName));
+    for (const ReplayRow& row : rows) {
+        // Qt cannot spell a name that is not UTF-8; the folder's watcher still sees it come and go.
+        const QString path = joinPath(folder, row.fileName);
+        if (QFile::encodeName(path) == encodeFileName(path))
+            files.append(path);
+    }
     if (!files.isEmpty())
         m_watcher->addPaths(files);
 }

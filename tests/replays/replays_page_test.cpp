@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace marvok;
 using marvok::test::GameSetup;
@@ -808,6 +809,44 @@ TEST_F(ReplaysPageTest, TheMenuAndThePlayersTreeTakeTheLanguageFilesTexts) {
     EXPECT_EQ(root->child(9)->text(0), QStringLiteral("No team"));
     ASSERT_EQ(root->child(9)->childCount(), 1);
     EXPECT_EQ(root->child(9)->child(0)->text(0), QStringLiteral("Easy AI"));
+}
+
+TEST_F(ReplaysPageTest, AReplayWhoseNameIsNotUtf8IsListedRenamedAndDeleted) {
+    addReplay(QStringLiteral("Zulu"), "03maps/alpine assault", kDuel);
+    // "Défaite.rep" as a Windows-1252 program names it.
+    const QByteArray raw = QFile::encodeName(folder()) + "D\xe9"
+                                                         "faite.rep";
+    ASSERT_EQ(::rename(QFile::encodeName(folder() + u"Zulu.rep").constData(), raw.constData()), 0);
+    addReplay(QStringLiteral("Zulu"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Défaite"), QStringLiteral("Zulu")}));
+
+    clickRow(0);
+    press("cmdDetails");
+    EXPECT_EQ(child<QLabel>("Label33")->text(), QStringLiteral("Alpine assault"));
+    press("CommandButton3");
+
+    QApplication::setActiveWindow(&host);
+    clickRow(0);
+    QTest::keyClick(rows(), Qt::Key_F2);
+    auto* editor = rows()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Défaite 2")); // typed keys are ASCII only in QTest
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(replayExists(QStringLiteral("Défaite 2.rep")));
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
+
+    ASSERT_TRUE(QFile::rename(folder() + u"Défaite 2.rep", folder() + u"x.rep"));
+    ASSERT_EQ(::rename(QFile::encodeName(folder() + u"x.rep").constData(), raw.constData()), 0);
+    page->ListReplays();
+    clickRow(0);
+    dialogs.answerMessage(MsgResult::Yes);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Zulu")}));
+    EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
 #include "replays_page_test.moc"
