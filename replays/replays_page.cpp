@@ -46,7 +46,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (state() != EditingState && event->modifiers() == Qt::NoModifier) {
+        if (state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             const std::function<void()>* command = nullptr;
             switch (event->key()) {
             case Qt::Key_Return:
@@ -252,11 +252,11 @@ void ReplaysPage::buildListPanel() {
     const int listWidth = width() - 2 * kMargin;
     // The search box stands above the column names, on the right.
     constexpr int searchWidth = 220;
-    auto* searchLabel = makeLabel(this, "Label8", "Rechercher :", "Search",
+    auto* searchLabel = makeLabel(this, "lblRepSearch", "Rechercher :", "Search",
                                   {kMargin + listWidth - searchWidth - 96, 2, 92, 20});
     searchLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("txtSearch"));
+    m_search->setObjectName(QStringLiteral("txtRepSearch"));
     m_search->setGeometry(kMargin + listWidth - searchWidth, 0, searchWidth, 22);
     m_search->setClearButtonEnabled(true);
     searchLabel->setBuddy(m_search);
@@ -572,8 +572,8 @@ void ReplaysPage::sortRows() {
     m_rows->sortItems(int(m_sortColumn), m_sortOrder);
     // The arrow follows the caption, which a language file may have changed.
     ClickableLabel* label = m_columnLabels.value(int(m_sortColumn));
-    for (ClickableLabel* other : std::as_const(m_columnLabels))
-        other->resize(qMin(other->sizeHint().width(), other->width() + 40), other->height());
+    for (ClickableLabel* column : std::as_const(m_columnLabels))
+        column->resize(column->sizeHint().width(), column->height());
     m_sortArrow->setGeometry(label->geometry().right() + 4, label->y() + 1, 14, label->height());
     m_sortArrow->setText(QString(QChar(m_sortOrder == Qt::AscendingOrder ? 0x25B2 : 0x25BC)));
 }

@@ -663,7 +663,7 @@ TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
         SCOPED_TRACE(std::string(step.click ? step.click : "-") + " " + step.search);
         if (step.click)
             QTest::mouseClick(child<ClickableLabel>(step.click), Qt::LeftButton);
-        child<QLineEdit>("txtSearch")->setText(QString::fromUtf8(step.search));
+        child<QLineEdit>("txtRepSearch")->setText(QString::fromUtf8(step.search));
         QStringList shown;
         for (int i = 0; i < rows()->topLevelItemCount(); ++i) {
             if (!rows()->topLevelItem(i)->isHidden())
@@ -672,9 +672,9 @@ TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
         EXPECT_EQ(shown.join(u'|'), QString::fromUtf8(step.shown));
     }
     // A hidden row is not a selected row: no command works on what the user cannot see.
-    child<QLineEdit>("txtSearch")->setText(QStringLiteral("anna"));
+    child<QLineEdit>("txtRepSearch")->setText(QStringLiteral("anna"));
     rows()->setCurrentItem(rows()->topLevelItem(0));
-    child<QLineEdit>("txtSearch")->setText(QStringLiteral("xyz"));
+    child<QLineEdit>("txtRepSearch")->setText(QStringLiteral("xyz"));
     QTest::keyClick(rows(), Qt::Key_Return);
     EXPECT_FALSE(detailsPanel->isVisible());
     QLocale::setDefault(QLocale::system());
@@ -688,7 +688,7 @@ TEST_F(ReplaysPageTest, TheKeyboardOpensRenamesDeletesAndGoesBack) {
     clickRow(1);
 
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        QTest::keyClick(rows(), key);
+        QTest::keyClick(rows(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ASSERT_TRUE(detailsPanel->isVisible());
         EXPECT_EQ(child<QLabel>("Label38")->text(), QStringLiteral("Replay Match"));
         QTest::keyClick(child("lstPlayers"), key == Qt::Key_Return ? Qt::Key_Escape : Qt::Key_Backspace);
