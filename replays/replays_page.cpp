@@ -223,7 +223,7 @@ ReplaysPage::ReplaysPage(QWidget* listPanel, QWidget* detailsPanel)
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(RefreshDelayMs);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ReplaysPage::folderChanged);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ReplaysPage::folderChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ReplaysPage::fileChanged);
     connect(m_refreshTimer, &QTimer::timeout, this, &ReplaysPage::refreshNow);
 }
 
@@ -431,6 +431,8 @@ void ReplaysPage::ListReplays() {
 
     m_refreshTimer->stop();
     m_refreshPending = false;
+    m_folderChanged = false;
+    m_changedFiles.clear();
     m_updatingRows = true;
     m_editedRow = nullptr;
     m_rows->clear();
@@ -476,8 +478,18 @@ void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
         m_watcher->addPaths(files);
 }
 
+// The timer is not restarted by later changes: a game that keeps writing its recording still sees
+// the list follow within the delay.
 void ReplaysPage::folderChanged() {
-    m_refreshTimer->start();
+    m_folderChanged = true;
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+void ReplaysPage::fileChanged(const QString& path) {
+    m_changedFiles.insert(QFileInfo(path).fileName());
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void ReplaysPage::refreshNow() {
@@ -486,7 +498,19 @@ void ReplaysPage::refreshNow() {
         m_refreshPending = true;
         return;
     }
-    ListReplays();
+    if (m_folderChanged) {
+        ListReplays();
+        return;
+    }
+    // A replay rewritten in place: only its row is read again.
+    const QSet<QString> changed = std::exchange(m_changedFiles, {});
+    for (int index = 0; index < m_rows->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* row = m_rows->topLevelItem(index);
+        if (changed.contains(asReplay(row)->row().fileName) && !rowIsCurrent(row))
+            return; // the whole list was read again
+    }
+    sortRows();
+    applySearch();
 }
 
 bool ReplaysPage::rowIsCurrent(QTreeWidgetItem* row) {

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -93,6 +94,7 @@ private:
     void openFolder();
     void copySelected();
     void folderChanged();
+    void fileChanged(const QString& path);
     void refreshNow();
     bool rowIsCurrent(QTreeWidgetItem* row);
     void watch(const QString& folder, const QList<ReplayRow>& rows);
@@ -119,6 +121,8 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_refreshTimer = nullptr;
     bool m_refreshPending = false; // a change came during an in-place edit
+    bool m_folderChanged = false;  // entries came, went or were renamed: the whole list is read
+    QSet<QString> m_changedFiles;  // names of replays rewritten in place
 
     // Texts that are not captions of a control: the tree's groups and computers, the folder prompt.
     TranslatedText* m_rootText = nullptr;

@@ -605,6 +605,16 @@ TEST_F(ReplaysPageTest, TheListFollowsTheFolderWhileTheGameWritesIt) {
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Last Replay"))->text(4) == u"Defcon6"; }));
     EXPECT_EQ(row(QStringLiteral("Last Replay"))->text(1), QStringLiteral("01/06/2024"));
 
+    // The game writes its recording in place, as it does during a match.
+    {
+        ReplayRecording recording;
+        recording.gameInformation = gameInformationText(Generals, "03maps/bay", kDuel);
+        QFile file(folder() + QStringLiteral("Last Replay.rep"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(replayBytes(recording)), replayBytes(recording).size());
+    }
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Last Replay"))->text(4) == u"Bay"; }));
+
     // Removed behind the page's back: the row goes.
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Alpha.rep")));
     ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
