@@ -590,9 +590,13 @@ void ReplaysPage::sortOn(ReplayColumn column) {
 }
 
 void ReplaysPage::sortRows() {
-    // The user's locale, as it is now.
-    if (m_collator.locale() != QLocale())
-        m_collator.setLocale(QLocale());
+    // The user's locale, as it is now. Without one ("C"), the common order of the letters rather than
+    // character codes, which would put "Écrasement" after "Zone finale".
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    if (m_collator.locale() != locale)
+        m_collator.setLocale(locale);
     m_rows->sortItems(int(m_sortColumn), m_sortOrder);
     // The arrow follows the caption, which a language file may have changed.
     ClickableLabel* label = m_columnLabels.value(int(m_sortColumn));

@@ -687,6 +687,13 @@ TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
     child<QLineEdit>("txtRepSearch")->setText(QStringLiteral("xyz"));
     QTest::keyClick(rows(), Qt::Key_Return);
     EXPECT_FALSE(detailsPanel->isVisible());
+
+    // Without a locale, accented letters still go with their base letter.
+    QLocale::setDefault(QLocale::c());
+    child<QLineEdit>("txtRepSearch")->clear();
+    QTest::mouseClick(child<ClickableLabel>("Label7"), Qt::LeftButton);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Écrasement"), QStringLiteral("étape"),
+                                     QStringLiteral("Zone finale")}));
     QLocale::setDefault(QLocale::system());
 }
 
