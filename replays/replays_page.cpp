@@ -461,8 +461,17 @@ void ReplaysPage::ListReplays() {
 void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
     if (const QStringList watched = m_watcher->files() + m_watcher->directories(); !watched.isEmpty())
         m_watcher->removePaths(watched);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
         return;
+    if (!QFileInfo(folder).isDir()) {
+        // The game makes its replays folder with its first recording: watch the nearest folder above.
+        QString above = QFileInfo(folder).absolutePath();
+        while (!QFileInfo(above).isDir() && above != QFileInfo(above).absolutePath())
+            above = QFileInfo(above).absolutePath();
+        if (QFileInfo(above).isDir())
+            m_watcher->addPath(above);
+        return;
+    }
     m_watcher->addPath(folder);
     // The folder tells of files added, removed and renamed; a replay rewritten in place ("Last
     // Replay" after every match) only tells its own watcher.

@@ -639,6 +639,16 @@ TEST_F(ReplaysPageTest, TheListFollowsTheFolderWhileTheGameWritesIt) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+TEST_F(ReplaysPageTest, AReplaysFolderTheGameCreatesLaterIsFollowed) {
+    ASSERT_FALSE(QFileInfo::exists(folder()));
+    page->ListReplays();
+    EXPECT_TRUE(titles().isEmpty());
+    addReplay(QStringLiteral("First"), "03maps/alpine assault", kDuel); // makes the folder
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("First")}); }));
+    addReplay(QStringLiteral("Second"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+}
+
 TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     addReplay(QStringLiteral("Zone finale"), "03maps/alpine assault", "HAnna,0,0,TT,0,2,0,0,1:X", Generals,
