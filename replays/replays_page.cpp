@@ -667,10 +667,13 @@ void ReplaysPage::deleteSelected() {
     QTreeWidgetItem* row = selectedRow();
     if (!row || !rowIsCurrent(row))
         return;
+    // The list may be read again while the question is open: keep the name, not the row.
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    const QString fileName = asReplay(row)->row().fileName;
     if (ShowTableMessage(5) != MsgResult::Yes)
         return;
-    const GameEnvironment& env = environment();
-    const Status deleted = deleteReplay(env.ReplaysFolder[env.CurrentGame], asReplay(row)->row().fileName);
+    const Status deleted = deleteReplay(folder, fileName);
     if (!deleted)
         ShowTableMessage(Msg::ReplayDeleteFailed, failureDetails(deleted.failure()));
     else
@@ -689,16 +692,18 @@ void ReplaysPage::copySelected() {
     QTreeWidgetItem* row = selectedRow();
     if (!row || !rowIsCurrent(row))
         return;
+    // The list may be read again while the dialogs are open: keep the name, not the row.
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    const QString fileName = asReplay(row)->row().fileName;
     const QString destination = dialogs().chooseFolder(m_copyPrompt->caption());
     if (destination.isEmpty())
         return;
-    const GameEnvironment& env = environment();
-    const QString fileName = asReplay(row)->row().fileName;
     const QString existing = findEntryIgnoringCase(destination, fileName);
     if (!existing.isEmpty() &&
         ShowTableMessage(Msg::ReplayReplaceCopy, displayFileName(existing)) != MsgResult::Yes)
         return;
-    if (const Status copied = copyReplay(env.ReplaysFolder[env.CurrentGame], fileName, destination); !copied)
+    if (const Status copied = copyReplay(folder, fileName, destination); !copied)
         ShowTableMessage(Msg::ReplayCopyFailed, failureDetails(copied.failure()));
 }
 
