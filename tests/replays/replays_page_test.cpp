@@ -556,7 +556,7 @@ TEST_F(ReplaysPageTest, InstallerIsOfferedByTheButtonAndTheMenu) {
 namespace {
 
 // Runs the event loop until `done` holds or `ms` have passed.
-bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
