@@ -107,8 +107,10 @@ const std::map<int, MessageInfo>& table() {
          {QStringLiteral("Veuillez entrer un titre pour le replay."), Exclamation, {}}},
         {Msg::ReplayTitleInvalid,
          {QStringLiteral(
-              "Le titre \"%1\" ne peut pas servir de nom de fichier : il ne doit contenir ni / ni \\ "
-              "et ne doit pas commencer par un point."),
+              "Le titre \"%1\" ne peut pas servir de nom de fichier sous Windows : pas de < > : \" / \\ | ? "
+              "*, "
+              "pas de point au début, ni de point ou d'espace à la fin, ni de nom réservé (CON, PRN, AUX, "
+              "NUL, COM1, LPT1...)."),
           Exclamation,
           {}}},
         {Msg::ReplayNameTaken,
@@ -121,6 +123,14 @@ const std::map<int, MessageInfo>& table() {
          {QStringLiteral("Le replay n'a pas pu être renommé, il garde son titre.\r\n\r\n%1"), Critical, {}}},
         {Msg::ReplayDeleteFailed,
          {QStringLiteral("Le replay n'a pas pu être supprimé.\r\n\r\n%1"), Critical, {}}},
+        // Replays: 100 to 109.
+        {Msg::ReplayFolderNotOpened,
+         {QStringLiteral("Impossible d'ouvrir le dossier des replays \"%1\"."), Exclamation, {}}},
+        {Msg::ReplayReplaceCopy,
+         {QStringLiteral("Un fichier nommé \"%1\" existe déjà dans ce dossier. Voulez-vous le remplacer ?"),
+          YesNoQuestion,
+          {}}},
+        {Msg::ReplayCopyFailed, {QStringLiteral("Le replay n'a pas pu être copié.\r\n\r\n%1"), Critical, {}}},
         // ShellMaps: 40 to 49.
         {Msg::ShellMapGameNotInstalled,
          {QStringLiteral("Le jeu %1 n'a pas été détecté sur votre ordinateur. Impossible d'installer la "

@@ -72,6 +72,10 @@ constexpr int ReplayTitleInvalid = 36;
 constexpr int ReplayNameTaken = 37;
 constexpr int ReplayRenameFailed = 38;
 constexpr int ReplayDeleteFailed = 39;
+// Replays, the menu's "Ouvrir le dossier" and "Copier vers...": 100 to 109.
+constexpr int ReplayFolderNotOpened = 100;
+constexpr int ReplayReplaceCopy = 101;
+constexpr int ReplayCopyFailed = 102;
 // ShellMaps: 40 to 49.
 constexpr int ShellMapGameNotInstalled = 40;
 constexpr int ShellMapCatalogueUnusable = 41;

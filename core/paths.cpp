@@ -1,9 +1,11 @@
 #include "core/paths.h"
 
 #include "core/safe_write.h"
+#include "core/text_codec.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -100,6 +102,65 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
 
 bool isHiddenName(const QString& name) {
     return name.startsWith(u'.');
+}
+
+namespace {
+constexpr char16_t kEscapedByte = 0xDC00; // + the byte, 0x80 to 0xFF
+
+bool isEscapedByte(QChar c) {
+    return c.unicode() >= kEscapedByte + 0x80 && c.unicode() <= kEscapedByte + 0xFF;
+}
+} // namespace
+
+QString decodeFileName(QByteArrayView raw) {
+    if (isValidUtf8(raw))
+        return QString::fromUtf8(raw);
+    QString name;
+    name.reserve(raw.size());
+    for (char byte : raw) {
+        const auto value = static_cast<unsigned char>(byte);
+        name += QChar(char16_t(value < 0x80 ? value : kEscapedByte + value));
+    }
+    return name;
+}
+
+QByteArray encodeFileName(const QString& name) {
+    if (std::none_of(name.begin(), name.end(), isEscapedByte))
+        return QFile::encodeName(name);
+    QByteArray raw;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= name.size(); ++at) {
+        if (at < name.size() && !isEscapedByte(name[at]))
+            continue;
+        raw += QStringView(name).sliced(start, at - start).toUtf8();
+        if (at < name.size())
+            raw += char(name[at].unicode() - kEscapedByte);
+        start = at + 1;
+    }
+    return raw;
+}
+
+QString displayFileName(const QString& name) {
+    if (std::none_of(name.begin(), name.end(), isEscapedByte))
+        return name;
+    return decodeWindows1252(encodeFileName(name));
+}
+
+bool isNameWindowsForbids(const QString& name) {
+    if (name.isEmpty() || name.endsWith(u'.') || name.endsWith(u' '))
+        return true;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c))
+            return true;
+    }
+    // "CON", "con.txt" and "Com1.rep" all name a device.
+    const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL")};
+    if (devices.contains(stem))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT")) && stem[3] >= u'1' &&
+           stem[3] <= u'9';
 }
 
 QStringList listFolder(const QString& folder, const QString& patterns, EntryKind kind, bool includeHidden) {

@@ -2,6 +2,7 @@
 // Paths and folder listing. The program was made for a file system that ignores letter case and
 // returns names in ascending order; these helpers give the same behaviour on any file system, and
 // nothing else in the program lists folders by pattern.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +57,20 @@ QString resolvePathIgnoringCase(const QString& folder, const QString& relative);
 QString existingPathIgnoringCase(const QString& folder, const QString& relative);
 
 bool isHiddenName(const QString& name);
+
+// File names are bytes on Linux, and Qt skips or mangles a name that is not valid UTF-8. These keep
+// such a name whole in a QString: each byte from 0x80 up of an invalid name becomes the lone surrogate
+// U+DC80 + (byte - 0x80), which no real text holds, and encodeFileName gives the bytes back. Valid
+// names are plain UTF-8 both ways.
+QString decodeFileName(QByteArrayView raw);
+QByteArray encodeFileName(const QString& name);
+// The name as a person reads it: the bytes kept by decodeFileName shown as Windows-1252 characters,
+// the code page of the games whose files most often carry such names.
+QString displayFileName(const QString& name);
+
+// True when Windows refuses `name` as a file name: one of < > : " / \ | ? * or a control character,
+// a last character that is a dot or a blank, or a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
+// to LPT9, with or without an extension, in any case). The games' folders are shared with Windows.
+bool isNameWindowsForbids(const QString& name);
 
 } // namespace marvok

@@ -1,10 +1,13 @@
 #include "core/safe_write.h"
 
+#include "core/paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,8 +17,9 @@
 namespace marvok {
 namespace {
 
+// Through the one codec that also keeps names that are not valid UTF-8.
 QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+    return encodeFileName(path);
 }
 
 // Where a chain of symbolic links starting at `link` ends, also when the last one dangles.
@@ -215,6 +219,22 @@ Status copyFile(const QString& from, const QString& to, LinkPolicy links) {
     const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
     static_cast<void>(futimens(target.descriptor(), times));
     return target.commit();
+}
+
+Status moveFile(const QString& from, const QString& to) {
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return Failure::fromSystem(FailedAction::Rename, from, errno);
+    // A file system without RENAME_NOREPLACE: look first, then rename.
+    struct stat status {};
+    if (lstat(target.constData(), &status) == 0)
+        return Failure::fromSystem(FailedAction::Rename, to, EEXIST);
+    if (::rename(source.constData(), target.constData()) != 0)
+        return Failure::fromSystem(FailedAction::Rename, from, errno);
+    return {};
 }
 
 Status makeFolder(const QString& path) {

@@ -60,6 +60,10 @@ Status writeFile(const QString& path, QByteArrayView data, LinkPolicy links = Li
 // modification time.
 Status copyFile(const QString& from, const QString& to, LinkPolicy links = LinkPolicy::Refuse);
 
+// Renames `from` to `to` (both in one file system), never replacing an entry already at `to`; a
+// change of letter case alone is a rename like any other. A link at `from` is moved as a link.
+Status moveFile(const QString& from, const QString& to);
+
 // Creates the folder `path` and the missing folders above it; an existing folder is fine.
 Status makeFolder(const QString& path);
 

@@ -1,9 +1,9 @@
 #include "replays/replay_demo.h"
 
 #include "core/paths.h"
+#include "core/safe_write.h"
 #include "replays/replay_writer.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace marvok {
@@ -107,9 +107,9 @@ GameSamples samplesOf(GameKind game) {
 } // namespace
 
 bool addReplayDemoContent(const QString& replaysFolder, GameKind game, QString* error) {
-    if (!QDir().mkpath(replaysFolder)) {
+    if (Status made = makeFolder(replaysFolder); !made) {
         if (error)
-            *error = u"Impossible de créer le dossier « " + replaysFolder + u" ».";
+            *error = made.failure().describe();
         return false;
     }
     const GameSamples samples = samplesOf(game);
@@ -131,7 +131,7 @@ bool addReplayDemoContent(const QString& replaysFolder, GameKind game, QString* 
         if (!file.open(QIODevice::ReadWrite) ||
             !file.setFileTime(recording.endTime, QFileDevice::FileModificationTime)) {
             if (error)
-                *error = u"« " + path + u" » : " + file.errorString();
+                *error = QStringLiteral("cannot date %1: %2").arg(path, file.errorString());
             return false;
         }
     }

@@ -1,8 +1,10 @@
 #include "replays/replay_files.h"
 
 #include "core/paths.h"
+#include "core/safe_write.h"
 
-#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace marvok {
 namespace {
@@ -11,11 +13,17 @@ bool isPlainName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..";
 }
 
-QString quoted(const QString& name) {
-    return u"« " + name + u" »";
+Failure notAReplayOfFolder(FailedAction action, const QString& folder, const QString& fileName) {
+    return Failure::because(action, joinPath(folder, fileName),
+                            QStringLiteral("not a replay of this folder"));
 }
 
 } // namespace
+
+bool isValidReplayTitle(const QString& title) {
+    return !title.trimmed().isEmpty() && !title.startsWith(u'.') && !isNameWindowsForbids(title) &&
+           !isNameWindowsForbids(title + u".rep");
+}
 
 ReplayRename renameReplay(const QString& folder, const QString& fileName, const QString& newTitle) {
     ReplayRename result;
@@ -24,12 +32,12 @@ ReplayRename renameReplay(const QString& folder, const QString& fileName, const 
         result.outcome = ReplayRename::EmptyTitle;
         return result;
     }
-    if (!isPlainName(newTitle) || newTitle.startsWith(u'.')) {
+    if (!isValidReplayTitle(newTitle)) {
         result.outcome = ReplayRename::InvalidTitle;
         return result;
     }
     if (!isPlainName(fileName)) {
-        result.error = quoted(fileName) + u" n'est pas un replay de ce dossier.";
+        result.failure = notAReplayOfFolder(FailedAction::Rename, folder, fileName);
         return result;
     }
     if (result.fileName == fileName) {
@@ -41,29 +49,33 @@ ReplayRename renameReplay(const QString& folder, const QString& fileName, const 
         result.outcome = ReplayRename::NameTaken;
         return result;
     }
-    // QFile::rename never replaces an existing file, so a replay that appeared meanwhile is kept.
-    QFile file(joinPath(folder, fileName));
-    if (!file.rename(joinPath(folder, result.fileName))) {
-        result.error = quoted(fileName) + u" → " + quoted(result.fileName) + u" : " + file.errorString();
+    // moveFile never replaces an existing entry, so a replay that appeared meanwhile is kept.
+    if (Status moved = moveFile(joinPath(folder, fileName), joinPath(folder, result.fileName)); !moved) {
+        result.failure = moved.failure();
         return result;
     }
     result.outcome = ReplayRename::Renamed;
     return result;
 }
 
-bool deleteReplay(const QString& folder, const QString& fileName, QString* error) {
-    if (!isPlainName(fileName)) {
-        if (error)
-            *error = quoted(fileName) + u" n'est pas un replay de ce dossier.";
-        return false;
-    }
-    QFile file(joinPath(folder, fileName));
-    if (!file.remove()) {
-        if (error)
-            *error = quoted(fileName) + u" : " + file.errorString();
-        return false;
-    }
-    return true;
+Status deleteReplay(const QString& folder, const QString& fileName) {
+    if (!isPlainName(fileName))
+        return notAReplayOfFolder(FailedAction::Remove, folder, fileName);
+    const QString path = joinPath(folder, fileName);
+    struct stat status {};
+    if (::lstat(encodeFileName(path).constData(), &status) != 0)
+        return errno == ENOENT ? Status() : Status(Failure::fromSystem(FailedAction::Remove, path, errno));
+    if (S_ISDIR(status.st_mode))
+        return Failure::fromSystem(FailedAction::Remove, path, EISDIR);
+    return removeTree(path);
+}
+
+Status copyReplay(const QString& folder, const QString& fileName, const QString& destination) {
+    if (!isPlainName(fileName))
+        return notAReplayOfFolder(FailedAction::Copy, folder, fileName);
+    const QString existing = findEntryIgnoringCase(destination, fileName);
+    return copyFile(joinPath(folder, fileName),
+                    joinPath(destination, existing.isEmpty() ? fileName : existing));
 }
 
 } // namespace marvok

@@ -1,8 +1,11 @@
 #include "replays/replay_header.h"
 
+#include "core/paths.h"
 #include "core/text_codec.h"
 
-#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace marvok {
 namespace {
@@ -80,38 +83,44 @@ QString mapDisplayName(QByteArrayView mapValue) {
     return capitalised(path.mid(path.lastIndexOf(u'/') + 1));
 }
 
-std::optional<QByteArray> readHeaderWindow(const QString& path, QString* error) {
-    // Unbuffered, so that no read-ahead touches the recorded game behind the header.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(path, file.errorString());
+std::optional<QByteArray> readHeaderWindow(const QString& path, Failure* failure) {
+    const auto failed = [&](int error) {
+        if (failure)
+            *failure = Failure::fromSystem(FailedAction::Read, path, error);
         return std::nullopt;
-    }
+    };
+    // Plain reads of the window only, so that nothing touches the recorded game behind the header;
+    // not blocking, so that a pipe put in place of a replay gives no bytes rather than a hang.
+    const int file = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        return failed(errno);
     QByteArray header(ReplayHeaderWindowSize, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < header.size()) {
-        const qint64 got = file.read(header.data() + filled, header.size() - filled);
-        if (got < 0) {
-            if (error)
-                *error = QStringLiteral("Impossible de lire « %1 » : %2").arg(path, file.errorString());
-            return std::nullopt;
+        const ssize_t got = ::read(file, header.data() + filled, size_t(header.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno != EAGAIN) {
+            const int error = errno;
+            ::close(file);
+            return failed(error);
         }
-        if (got == 0)
+        if (got <= 0)
             break;
         filled += got;
     }
+    ::close(file);
     header.truncate(filled);
     return header;
 }
 
-std::optional<ReplayHeader> readReplayHeader(const QString& path, QString* error) {
-    const std::optional<QByteArray> header = readHeaderWindow(path, error);
+std::optional<ReplayHeader> readReplayHeader(const QString& path, Failure* failure) {
+    const std::optional<QByteArray> header = readHeaderWindow(path, failure);
     if (!header)
         return std::nullopt;
     std::optional<ReplayHeader> parsed = parseReplayHeader(*header);
-    if (!parsed && error)
-        *error = QStringLiteral("« %1 » n'est pas un replay.").arg(path);
+    if (!parsed && failure)
+        *failure = Failure::because(FailedAction::Read, path, QStringLiteral("not a replay"));
     return parsed;
 }
 

@@ -10,6 +10,8 @@
 //   ...         the recorded game
 // so the three values shown are found by searching the window: the UTF-16LE "Version", the first
 // "M=" (the map's folder path) and the first "S=" after it that follows a ";" (the slot list).
+#include "core/failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -39,10 +41,11 @@ std::optional<ReplayHeader> parseReplayHeader(QByteArrayView header);
 // "03maps/alpine assault" gives "Alpine assault", "03userdata/maps/defcon6" gives "Defcon6".
 QString mapDisplayName(QByteArrayView mapValue);
 
-// The first 2048 bytes of the file, or fewer when it is shorter; never reads further.
-std::optional<QByteArray> readHeaderWindow(const QString& path, QString* error = nullptr);
+// The first 2048 bytes of the file, or fewer when it is shorter; never reads further. `path` may hold
+// a name kept by decodeFileName.
+std::optional<QByteArray> readHeaderWindow(const QString& path, Failure* failure = nullptr);
 
-// readHeaderWindow and parseReplayHeader; `error` says why nothing came back.
-std::optional<ReplayHeader> readReplayHeader(const QString& path, QString* error = nullptr);
+// readHeaderWindow and parseReplayHeader; `failure` says why nothing came back.
+std::optional<ReplayHeader> readReplayHeader(const QString& path, Failure* failure = nullptr);
 
 } // namespace marvok

@@ -38,15 +38,15 @@ std::optional<int> numberField(const QList<QByteArrayView>& fields, qsizetype in
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QString difficultyName(QByteArrayView code) {
+QString difficultyName(QByteArrayView code, const PlayerTexts& texts) {
     if (code == "CE")
-        return QStringLiteral("IA Facile");
+        return texts.easy;
     if (code == "CM")
-        return QStringLiteral("IA Moyen");
-    return QStringLiteral("IA Difficile");
+        return texts.medium;
+    return texts.hard;
 }
 
-Slot readSlot(QByteArrayView entry) {
+Slot readSlot(QByteArrayView entry, const PlayerTexts& texts = {}) {
     Slot slot;
     if (entry.isEmpty() || (entry[0] != 'H' && entry[0] != 'C'))
         return slot;
@@ -57,7 +57,7 @@ Slot readSlot(QByteArrayView entry) {
         slot.team = numberField(fields, 7);
         slot.kind = slot.faction == ObserverFaction ? SlotKind::Observer : SlotKind::Human;
     } else {
-        slot.name = difficultyName(fields[0]);
+        slot.name = difficultyName(fields[0], texts);
         slot.faction = numberField(fields, 2);
         slot.team = numberField(fields, 4);
         slot.kind = SlotKind::Computer;
@@ -150,18 +150,23 @@ QString teamKey(int team) {
     return QStringLiteral("Team ") + QString::number(team);
 }
 
-PlayersTree buildPlayersTree(QByteArrayView slotList, GameKind game) {
+PlayersTree buildPlayersTree(QByteArrayView slotList, GameKind game, const PlayerTexts& texts) {
     TreeBuilder builder;
-    builder.add(PlayersRootKey, QString(), QStringLiteral("Joueurs"), PlayerImage::Root);
-    builder.add(ObserversKey, PlayersRootKey, QStringLiteral("Observateurs"), PlayerImage::ObserversGroup);
-    for (int team = 0; team < TeamCount; ++team)
-        builder.add(teamKey(team), PlayersRootKey, QStringLiteral("Equipe ") + QString::number(team + 1),
-                    PlayerImage::FirstTeam + team);
-    builder.add(NoTeamKey, PlayersRootKey, QStringLiteral("Sans Equipe"), PlayerImage::NoTeam);
+    builder.add(PlayersRootKey, QString(), texts.root, PlayerImage::Root);
+    builder.add(ObserversKey, PlayersRootKey, texts.observers, PlayerImage::ObserversGroup);
+    for (int team = 0; team < TeamCount; ++team) {
+        // A translation without "%1" still tells the teams apart.
+        const QString number = QString::number(team + 1);
+        const QString text = texts.team.contains(u"%1")
+                                 ? QString(texts.team).replace(QStringLiteral("%1"), number)
+                                 : texts.team + u' ' + number;
+        builder.add(teamKey(team), PlayersRootKey, text, PlayerImage::FirstTeam + team);
+    }
+    builder.add(NoTeamKey, PlayersRootKey, texts.noTeam, PlayerImage::NoTeam);
 
     const QList<QByteArrayView> slotEntries = split(slotList, ':');
     for (qsizetype index = 0; index < slotEntries.size(); ++index) {
-        const Slot slot = readSlot(slotEntries[index]);
+        const Slot slot = readSlot(slotEntries[index], texts);
         switch (slot.kind) {
         case SlotKind::None:
             break;
@@ -181,6 +186,16 @@ PlayersTree buildPlayersTree(QByteArrayView slotList, GameKind game) {
         }
     }
     return std::move(builder.tree());
+}
+
+QStringList humanNames(QByteArrayView slotList) {
+    QStringList names;
+    for (QByteArrayView entry : split(slotList, ':')) {
+        const Slot slot = readSlot(entry);
+        if (slot.kind == SlotKind::Human || slot.kind == SlotKind::Observer)
+            names.append(slot.name);
+    }
+    return names;
 }
 
 int countPlayers(QByteArrayView slotList) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace marvok {
 
@@ -49,8 +50,22 @@ struct PlayersTree {
     int playerCount = 0; // humans and computers that play; observers and open slots do not count
 };
 
+// The texts of the tree that are not the players' own; the page gives those of its language.
+struct PlayerTexts {
+    QString root = QStringLiteral("Joueurs");
+    QString observers = QStringLiteral("Observateurs");
+    QString team = QStringLiteral("Equipe %1"); // %1: 1 to 8
+    QString noTeam = QStringLiteral("Sans Equipe");
+    QString easy = QStringLiteral("IA Facile");
+    QString medium = QStringLiteral("IA Moyen");
+    QString hard = QStringLiteral("IA Difficile");
+};
+
 // The tree for a slot list; which faction table applies depends on the game being shown.
-PlayersTree buildPlayersTree(QByteArrayView slotList, GameKind game);
+PlayersTree buildPlayersTree(QByteArrayView slotList, GameKind game, const PlayerTexts& texts = {});
+
+// The names of the humans of a slot list, players and observers, in slot order.
+QStringList humanNames(QByteArrayView slotList);
 
 // The number of humans and computers that play, the replay list's "Joueurs" column.
 int countPlayers(QByteArrayView slotList);

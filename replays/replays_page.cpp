@@ -3,6 +3,7 @@
 #include "controls/control_factory.h"
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
+#include "core/dialog_service.h"
 #include "core/game_environment.h"
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -11,11 +12,21 @@
 #include "replays/replay_list.h"
 #include "replays/replay_players.h"
 
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <utility>
@@ -28,8 +39,38 @@ class ReplayListView : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     std::function<void()> editEnded;
+    std::function<void()> openPressed;   // Enter
+    std::function<void()> renamePressed; // F2
+    std::function<void()> deletePressed; // Delete
+    bool isEditing() const { return state() == EditingState; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const std::function<void()>* command = nullptr;
+            switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                command = &openPressed;
+                break;
+            case Qt::Key_F2:
+                command = &renamePressed;
+                break;
+            case Qt::Key_Delete:
+                command = &deletePressed;
+                break;
+            default:
+                break;
+            }
+            if (command && *command) {
+                (*command)();
+                event->accept();
+                return;
+            }
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
         QTreeWidget::closeEditor(editor, hint);
         if (editEnded)
@@ -50,14 +91,46 @@ constexpr int kRowHeight = 22;
 
 const QColor kHeadingColour(0x1d, 0x2b, 0x4a);
 
-// Rows are sorted on the title as the folder listing is: without regard to case.
+// A row keeps what was read from its file; it sorts on the list's sort column as a person expects.
 class ReplayItem : public QTreeWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        return lessIgnoringCase(text(0), other.text(0));
+    ReplayItem(ReplayRow row, const QCollator* collator)
+        : m_collator(collator) {
+        setRow(std::move(row));
     }
+    const ReplayRow& row() const { return m_row; }
+    void setRow(ReplayRow row) {
+        m_row = std::move(row);
+        const QStringList columns = m_row.columns();
+        for (int column = 0; column < columns.size(); ++column)
+            setText(column, columns[column]);
+        setData(0, ReplaysPage::FileNameRole, m_row.fileName);
+        setData(0, ReplaysPage::SlotListRole, m_row.slotList);
+        setToolTip(0, m_row.title);
+        setToolTip(4, m_row.map);
+    }
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return compareReplayRows(m_row, static_cast<const ReplayItem&>(other).m_row, ReplayColumn(column),
+                                 *m_collator) < 0;
+    }
+
+private:
+    ReplayRow m_row;
+    const QCollator* m_collator;
 };
+
+ReplayItem* asReplay(QTreeWidgetItem* item) {
+    return static_cast<ReplayItem*>(item);
+}
+
+// The shown details of a failure: the file as the user knows it and the system's reason.
+QString failureDetails(const Failure& failure) {
+    QString text = u"« " + displayFileName(failure.path) + u" »";
+    if (!failure.reason.isEmpty())
+        text += u" : " + failure.reason;
+    return text;
+}
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -109,12 +182,19 @@ void notifyRenameRefused(const ReplayRename& rename, const QString& title) {
         ShowTableMessage(Msg::ReplayNameTaken, rename.fileName);
         break;
     case ReplayRename::Failed:
-        ShowTableMessage(Msg::ReplayRenameFailed, rename.error);
+        ShowTableMessage(Msg::ReplayRenameFailed, failureDetails(rename.failure));
         break;
     }
 }
 
 } // namespace
+
+TranslatedText::TranslatedText(QObject* parent, const char* name, const QString& text, const char* key)
+    : QObject(parent)
+    , m_text(text) {
+    setObjectName(QString::fromLatin1(name));
+    setTranslationKey(this, key);
+}
 
 ReplaysPage::ReplaysPage(QWidget* listPanel, QWidget* detailsPanel)
     : QWidget(listPanel)
@@ -125,8 +205,42 @@ ReplaysPage::ReplaysPage(QWidget* listPanel, QWidget* detailsPanel)
     setGeometry(0, kTop, listPanel->width(), listPanel->height() - kTop);
     m_details->setObjectName(QStringLiteral("ReplayDetails"));
     m_details->setGeometry(detailsPanel->rect());
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(true); // "Match 2" before "Match 10"
+    m_rootText = addText("txtPlayersRoot", "Joueurs", "PlayersRoot");
+    m_observersText = addText("txtObservers", "Observateurs", "Observers");
+    m_teamText = addText("txtTeam", "Equipe %1", "Team");
+    m_noTeamText = addText("txtNoTeam", "Sans Equipe", "NoTeam");
+    m_easyText = addText("txtEasyAI", "IA Facile", "EasyAI");
+    m_mediumText = addText("txtMediumAI", "IA Moyen", "MediumAI");
+    m_hardText = addText("txtHardAI", "IA Difficile", "HardAI");
+    m_copyPrompt = addText("txtCopyPrompt", "Choisissez le dossier où copier le replay :", "CopyReplayTo");
     buildListPanel();
     buildDetailsPanel();
+
+    m_watcher = new QFileSystemWatcher(this);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(RefreshDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ReplaysPage::folderChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ReplaysPage::fileChanged);
+    connect(m_refreshTimer, &QTimer::timeout, this, &ReplaysPage::refreshNow);
+}
+
+TranslatedText* ReplaysPage::addText(const char* name, const char* text, const char* key) {
+    return new TranslatedText(this, name, utf8(text), key);
+}
+
+PlayerTexts ReplaysPage::playerTexts() const {
+    PlayerTexts texts;
+    texts.root = m_rootText->caption();
+    texts.observers = m_observersText->caption();
+    texts.team = m_teamText->caption();
+    texts.noTeam = m_noTeamText->caption();
+    texts.easy = m_easyText->caption();
+    texts.medium = m_mediumText->caption();
+    texts.hard = m_hardText->caption();
+    return texts;
 }
 
 ReplaysPage::~ReplaysPage() {
@@ -136,9 +250,21 @@ ReplaysPage::~ReplaysPage() {
 
 void ReplaysPage::buildListPanel() {
     const int listWidth = width() - 2 * kMargin;
+    // The search box stands above the column names, on the right.
+    constexpr int searchWidth = 220;
+    auto* searchLabel = makeLabel(this, "lblRepSearch", "Rechercher :", "Search",
+                                  {kMargin + listWidth - searchWidth - 96, 2, 92, 20});
+    searchLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("txtRepSearch"));
+    m_search->setGeometry(kMargin + listWidth - searchWidth, 0, searchWidth, 22);
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+
+    constexpr int labelsTop = 28;
     m_rows = new ReplayListView(this);
     m_rows->setObjectName(QStringLiteral("lstRep"));
-    m_rows->setGeometry(kMargin, 24, listWidth, 352);
+    m_rows->setGeometry(kMargin, labelsTop + 20, listWidth, 328);
     m_rows->setColumnCount(kColumnCount);
     m_rows->setHeaderHidden(true);
     m_rows->setRootIsDecorated(false);
@@ -146,14 +272,14 @@ void ReplaysPage::buildListPanel() {
     m_rows->setAlternatingRowColors(true);
     m_rows->setAllColumnsShowFocus(true);
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers); // the menu starts the edit
+    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers); // the menu and F2 start the edit
     m_rows->setTextElideMode(Qt::ElideRight);
     m_rows->setContextMenuPolicy(Qt::CustomContextMenu);
     m_rows->header()->setStretchLastSection(true);
     for (int column = 0; column < int(kColumnWidths.size()); ++column)
         m_rows->setColumnWidth(column, kColumnWidths[column]);
 
-    // The column names stand above the columns they name.
+    // The column names stand above the columns they name; a click sorts on the column.
     struct ColumnLabel {
         const char* name;
         const char* caption;
@@ -167,21 +293,17 @@ void ReplaysPage::buildListPanel() {
     int left = kMargin + m_rows->frameWidth() + 4;
     for (int column = 0; column < kColumnCount; ++column) {
         const int columnWidth = column < int(kColumnWidths.size()) ? kColumnWidths[column] : 120;
-        QLabel* label;
-        if (column == 0) {
-            m_titleColumn = new ClickableLabel(this);
-            m_titleColumn->setText(utf8(labels[0].caption));
-            m_titleColumn->setObjectName(QString::fromLatin1(labels[0].name));
-            setTranslationKey(m_titleColumn, labels[0].key);
-            m_titleColumn->setCursor(Qt::PointingHandCursor);
-            m_titleColumn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label = m_titleColumn;
-        } else {
-            label = makeTopLabel(this, labels[column].name, labels[column].caption, labels[column].key, {});
-        }
+        auto* label = new ClickableLabel(this);
+        label->setText(utf8(labels[column].caption));
+        label->setObjectName(QString::fromLatin1(labels[column].name));
+        setTranslationKey(label, labels[column].key);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         styleHeading(label, font().pointSize());
-        label->setGeometry(left, 4, columnWidth - 8, 18);
+        label->setGeometry(left, labelsTop, columnWidth - 8, 18);
         left += columnWidth;
+        connect(label, &ClickableLabel::clicked, this, [this, column] { sortOn(ReplayColumn(column)); });
+        m_columnLabels.append(label);
     }
     m_sortArrow = new QLabel(this);
     m_sortArrow->setObjectName(QStringLiteral("sortArrow"));
@@ -194,26 +316,43 @@ void ReplaysPage::buildListPanel() {
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuRep"));
-    QAction* detailsAction = makeAction(m_menu, "mnuDetails", "Détails");
-    QAction* deleteAction = makeAction(m_menu, "mnuDelete", "Supprimer");
-    QAction* renameAction = makeAction(m_menu, "mnuRename", "Renommer");
-    m_installAction = makeAction(m_menu, "mnuInstall", "Installer");
+    // The menu is a window of its own, which language files do not reach: its items take their
+    // texts from the page each time it opens.
+    const auto item = [this](const char* name, const char* text, const char* key) {
+        QAction* action = makeAction(m_menu, name, text);
+        TranslatedText* caption = addText(name, text, key);
+        caption->setObjectName(caption->objectName() + u"Text"); // the menu's action has the name
+        m_menuTexts.append({action, caption});
+        return action;
+    };
+    QAction* detailsAction = item("mnuDetails", "Détails", "mnuDetails");
+    QAction* deleteAction = item("mnuDelete", "Supprimer", "mnuDelete");
+    QAction* renameAction = item("mnuRename", "Renommer", "mnuRename");
+    m_installAction = item("mnuInstall", "Installer", "mnuInstall");
+    m_menu->addSeparator();
+    QAction* openFolderAction = item("mnuOpenFolder", "Ouvrir le dossier", "mnuOpenFolder");
+    QAction* copyAction = item("mnuCopyTo", "Copier vers...", "mnuCopyTo");
     m_menu->setDefaultAction(detailsAction);
 
-    connect(m_titleColumn, &ClickableLabel::clicked, this, &ReplaysPage::reverseSortOrder);
     connect(details, &UserControl1::Click, this, &ReplaysPage::showDetails);
     connect(m_rows, &QTreeWidget::itemDoubleClicked, this, &ReplaysPage::showDetails);
     connect(m_rows, &QWidget::customContextMenuRequested, this, &ReplaysPage::openMenu);
     connect(detailsAction, &QAction::triggered, this, &ReplaysPage::showDetails);
     connect(deleteAction, &QAction::triggered, this, &ReplaysPage::deleteSelected);
     connect(renameAction, &QAction::triggered, this, &ReplaysPage::renameSelected);
+    connect(openFolderAction, &QAction::triggered, this, &ReplaysPage::openFolder);
+    connect(copyAction, &QAction::triggered, this, &ReplaysPage::copySelected);
     connect(m_install, &UserControl1::Click, this, &ReplaysPage::installRequested);
     connect(m_installAction, &QAction::triggered, this, &ReplaysPage::installRequested);
+    connect(m_search, &QLineEdit::textChanged, this, &ReplaysPage::applySearch);
     connect(m_rows, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (!m_updatingRows && column == 0)
             m_editedRow = row;
     });
     m_rows->editEnded = [this] { titleEditEnded(); };
+    m_rows->openPressed = [this] { showDetails(); };
+    m_rows->renamePressed = [this] { renameSelected(); };
+    m_rows->deletePressed = [this] { deleteSelected(); };
     sortRows();
 }
 
@@ -259,6 +398,13 @@ void ReplaysPage::buildDetailsPanel() {
                               {m_details->width() - kMargin - 110, 436, 110, 21});
     connect(previous, &UserControl1::Click, this, &ReplaysPage::showList);
     connect(remove, &UserControl1::Click, this, &ReplaysPage::deleteSelected);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Backspace)}) {
+        auto* back = new QShortcut(key, m_details, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(back, &QShortcut::activated, this, &ReplaysPage::showList);
+    }
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), m_details, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &ReplaysPage::deleteSelected);
 }
 
 QIcon ReplaysPage::playerImage(int number) {
@@ -279,25 +425,119 @@ QIcon ReplaysPage::playerImage(int number) {
 void ReplaysPage::ListReplays() {
     const GameEnvironment& env = environment();
     const QString& folder = env.ReplaysFolder[env.CurrentGame];
+    const QTreeWidgetItem* selected = selectedRow();
+    const QString selectedFile = selected ? selected->data(0, FileNameRole).toString() : QString();
+    const int scrolled = m_rows->verticalScrollBar() ? m_rows->verticalScrollBar()->value() : 0;
+
+    m_refreshTimer->stop();
+    m_refreshPending = false;
+    m_folderChanged = false;
+    m_changedFiles.clear();
     m_updatingRows = true;
     m_editedRow = nullptr;
     m_rows->clear();
+    const QList<ReplayRow> rows = folder.isEmpty() ? QList<ReplayRow>() : listReplays(folder);
     QList<QTreeWidgetItem*> items;
-    if (!folder.isEmpty()) {
-        for (const ReplayRow& row : listReplays(folder)) {
-            auto* item = new ReplayItem(row.columns());
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            item->setData(0, FileNameRole, row.fileName);
-            item->setData(0, SlotListRole, row.slotList);
-            item->setToolTip(0, row.title);
-            item->setToolTip(4, row.map);
-            item->setSizeHint(0, QSize(0, kRowHeight));
-            items.append(item);
-        }
+    for (const ReplayRow& row : rows) {
+        auto* item = new ReplayItem(row, &m_collator);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setSizeHint(0, QSize(0, kRowHeight));
+        items.append(item);
     }
     m_rows->addTopLevelItems(items);
     sortRows();
+    applySearch();
+    for (QTreeWidgetItem* item : std::as_const(items)) {
+        if (!selectedFile.isEmpty() && item->data(0, FileNameRole).toString() == selectedFile) {
+            m_rows->setCurrentItem(item);
+            break;
+        }
+    }
+    m_rows->verticalScrollBar()->setValue(scrolled);
     m_updatingRows = false;
+    watch(folder, rows);
+}
+
+void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
+    if (const QStringList watched = m_watcher->files() + m_watcher->directories(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        // The game makes its replays folder with its first recording: watch the nearest folder above.
+        QString above = QFileInfo(folder).absolutePath();
+        while (!QFileInfo(above).isDir() && above != QFileInfo(above).absolutePath())
+            above = QFileInfo(above).absolutePath();
+        if (QFileInfo(above).isDir())
+            m_watcher->addPath(above);
+        return;
+    }
+    m_watcher->addPath(folder);
+    // The folder tells of files added, removed and renamed; a replay rewritten in place ("Last
+    // Replay" after every match) only tells its own watcher.
+    QStringList files;
+    files.reserve(rows.size());
+    for (const ReplayRow& row : rows) {
+        // Qt cannot spell a name that is not UTF-8; the folder's watcher still sees it come and go.
+        const QString path = joinPath(folder, row.fileName);
+        if (QFile::encodeName(path) == encodeFileName(path))
+            files.append(path);
+    }
+    if (!files.isEmpty())
+        m_watcher->addPaths(files);
+}
+
+// The timer is not restarted by later changes: a game that keeps writing its recording still sees
+// the list follow within the delay.
+void ReplaysPage::folderChanged() {
+    m_folderChanged = true;
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+void ReplaysPage::fileChanged(const QString& path) {
+    m_changedFiles.insert(QFileInfo(path).fileName());
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+void ReplaysPage::refreshNow() {
+    // An edit in progress keeps its row; the list is read once the edit has ended.
+    if (m_rows->isEditing()) {
+        m_refreshPending = true;
+        return;
+    }
+    if (m_folderChanged) {
+        ListReplays();
+        return;
+    }
+    // A replay rewritten in place: only its row is read again.
+    const QSet<QString> changed = std::exchange(m_changedFiles, {});
+    for (int index = 0; index < m_rows->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* row = m_rows->topLevelItem(index);
+        if (changed.contains(asReplay(row)->row().fileName) && !rowIsCurrent(row))
+            return; // the whole list was read again
+    }
+    sortRows();
+    applySearch();
+}
+
+bool ReplaysPage::rowIsCurrent(QTreeWidgetItem* row) {
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    ReplayItem* replay = asReplay(row);
+    const std::optional<FileStamp> stamp = fileStamp(joinPath(folder, replay->row().fileName));
+    if (stamp && *stamp == replay->row().stamp)
+        return true;
+    std::optional<ReplayRow> fresh = stamp ? readReplayRow(folder, replay->row().fileName) : std::nullopt;
+    if (!fresh) { // gone, or no longer a replay: the list shows the folder as it is now
+        ListReplays();
+        return false;
+    }
+    m_updatingRows = true;
+    replay->setRow(std::move(*fresh));
+    m_updatingRows = false;
+    return true;
 }
 
 void ReplaysPage::ShowReplayDetails(const QTreeWidgetItem* row) {
@@ -310,7 +550,7 @@ void ReplaysPage::ShowReplayDetails(const QTreeWidgetItem* row) {
 
     m_players->clear();
     const PlayersTree tree =
-        buildPlayersTree(row->data(0, SlotListRole).toByteArray(), environment().CurrentGame);
+        buildPlayersTree(row->data(0, SlotListRole).toByteArray(), environment().CurrentGame, playerTexts());
     QHash<QString, QTreeWidgetItem*> byKey;
     for (const PlayerNode& node : tree.nodes) {
         QTreeWidgetItem* parent = byKey.value(node.parentKey);
@@ -325,80 +565,146 @@ void ReplaysPage::ShowReplayDetails(const QTreeWidgetItem* row) {
 }
 
 void ReplaysPage::showList() {
+    const bool wasShown = m_detailsPanel->isVisible();
     m_detailsPanel->hide();
     m_listPanel->show();
+    if (wasShown)
+        m_rows->setFocus();
 }
 
 void ReplaysPage::showDetails() {
-    const QTreeWidgetItem* row = selectedRow();
-    if (!row)
+    QTreeWidgetItem* row = selectedRow();
+    if (!row || !rowIsCurrent(row))
         return;
     ShowReplayDetails(row);
     m_detailsPanel->show();
     m_detailsPanel->raise();
     m_listPanel->hide();
+    m_players->setFocus(); // so that Escape and Backspace go back
 }
 
 QTreeWidgetItem* ReplaysPage::selectedRow() const {
     const QList<QTreeWidgetItem*> selected = m_rows->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    return selected.isEmpty() || selected.first()->isHidden() ? nullptr : selected.first();
 }
 
-void ReplaysPage::reverseSortOrder() {
-    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+void ReplaysPage::sortOn(ReplayColumn column) {
+    if (column == m_sortColumn)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else {
+        m_sortColumn = column;
+        m_sortOrder = Qt::AscendingOrder;
+    }
     sortRows();
 }
 
 void ReplaysPage::sortRows() {
-    m_rows->sortItems(0, m_sortOrder);
+    // The user's locale, as it is now. Without one ("C"), the common order of the letters rather than
+    // character codes, which would put "Écrasement" after "Zone finale".
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    if (m_collator.locale() != locale)
+        m_collator.setLocale(locale);
+    m_rows->sortItems(int(m_sortColumn), m_sortOrder);
     // The arrow follows the caption, which a language file may have changed.
-    m_titleColumn->resize(m_titleColumn->sizeHint().width(), m_titleColumn->height());
-    m_sortArrow->setGeometry(m_titleColumn->geometry().right() + 4, m_titleColumn->y() + 1, 14,
-                             m_titleColumn->height());
+    ClickableLabel* label = m_columnLabels.value(int(m_sortColumn));
+    for (ClickableLabel* column : std::as_const(m_columnLabels))
+        column->resize(column->sizeHint().width(), column->height());
+    m_sortArrow->setGeometry(label->geometry().right() + 4, label->y() + 1, 14, label->height());
     m_sortArrow->setText(QString(QChar(m_sortOrder == Qt::AscendingOrder ? 0x25B2 : 0x25BC)));
 }
 
+void ReplaysPage::applySearch() {
+    const QString text = m_search->text();
+    for (int index = 0; index < m_rows->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* item = m_rows->topLevelItem(index);
+        item->setHidden(!replayMatches(asReplay(item)->row(), text));
+    }
+}
+
 void ReplaysPage::openMenu(const QPoint& at) {
+    for (const auto& [action, text] : std::as_const(m_menuTexts))
+        action->setText(text->caption());
     m_menu->popup(m_rows->viewport()->mapToGlobal(at));
 }
 
 void ReplaysPage::renameSelected() {
-    if (QTreeWidgetItem* row = selectedRow())
+    QTreeWidgetItem* row = selectedRow();
+    if (row && rowIsCurrent(row))
         m_rows->editItem(row, 0);
 }
 
 void ReplaysPage::titleEditEnded() {
     QTreeWidgetItem* row = std::exchange(m_editedRow, nullptr);
-    if (!row)
+    if (!row) {
+        if (std::exchange(m_refreshPending, false))
+            ListReplays();
         return;
+    }
     const GameEnvironment& env = environment();
-    const QString fileName = row->data(0, FileNameRole).toString();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    ReplayRow replay = asReplay(row)->row();
     const QString title = row->text(0);
-    const ReplayRename rename = renameReplay(env.ReplaysFolder[env.CurrentGame], fileName, title);
+    const ReplayRename rename = renameReplay(folder, replay.fileName, title);
     m_updatingRows = true;
-    if (rename.outcome == ReplayRename::Renamed)
-        row->setData(0, FileNameRole, rename.fileName);
-    else // every command finds the file through the row, so it keeps the title it has on disk
-        row->setText(0, fileName.chopped(std::min<qsizetype>(4, fileName.size())));
-    row->setToolTip(0, row->text(0));
+    if (rename.outcome == ReplayRename::Renamed) {
+        replay.fileName = rename.fileName;
+        replay.title = replayTitle(rename.fileName);
+    }
+    // Every command finds the file through the row: a refused title gives way to the one on disk.
+    asReplay(row)->setRow(replay);
     m_updatingRows = false;
     notifyRenameRefused(rename, title);
+    // The folder changed under the list (the file gone, a name taken): show it as it is now. A
+    // rename also changed the folder, and the watcher's re-read keeps the renamed row selected.
+    if (rename.outcome == ReplayRename::Failed || rename.outcome == ReplayRename::NameTaken ||
+        std::exchange(m_refreshPending, false))
+        ListReplays();
 }
 
 void ReplaysPage::deleteSelected() {
-    const QTreeWidgetItem* row = selectedRow();
-    if (!row)
+    QTreeWidgetItem* row = selectedRow();
+    if (!row || !rowIsCurrent(row))
         return;
+    // The list may be read again while the question is open: keep the name, not the row.
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    const QString fileName = asReplay(row)->row().fileName;
     if (ShowTableMessage(5) != MsgResult::Yes)
         return;
-    const GameEnvironment& env = environment();
-    QString error;
-    if (!deleteReplay(env.ReplaysFolder[env.CurrentGame], row->data(0, FileNameRole).toString(), &error)) {
-        ShowTableMessage(Msg::ReplayDeleteFailed, error);
-        return;
-    }
-    showList();
+    const Status deleted = deleteReplay(folder, fileName);
+    if (!deleted)
+        ShowTableMessage(Msg::ReplayDeleteFailed, failureDetails(deleted.failure()));
+    else
+        showList();
     ListReplays();
+}
+
+void ReplaysPage::openFolder() {
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        ShowTableMessage(Msg::ReplayFolderNotOpened, folder);
+}
+
+void ReplaysPage::copySelected() {
+    QTreeWidgetItem* row = selectedRow();
+    if (!row || !rowIsCurrent(row))
+        return;
+    // The list may be read again while the dialogs are open: keep the name, not the row.
+    const GameEnvironment& env = environment();
+    const QString folder = env.ReplaysFolder[env.CurrentGame];
+    const QString fileName = asReplay(row)->row().fileName;
+    const QString destination = dialogs().chooseFolder(m_copyPrompt->caption());
+    if (destination.isEmpty())
+        return;
+    const QString existing = findEntryIgnoringCase(destination, fileName);
+    if (!existing.isEmpty() &&
+        ShowTableMessage(Msg::ReplayReplaceCopy, displayFileName(existing)) != MsgResult::Yes)
+        return;
+    if (const Status copied = copyReplay(folder, fileName, destination); !copied)
+        ShowTableMessage(Msg::ReplayCopyFailed, failureDetails(copied.failure()));
 }
 
 } // namespace marvok

@@ -1,14 +1,22 @@
 #pragma once
 // The "Replays" page: the list panel with the replays of the current game and the details panel
 // with one replay's players, which replace each other in the same place. The page fills the list
-// panel below its title and the whole details panel.
+// panel below its title and the whole details panel. The list follows the replays folder while the
+// program runs: a watcher re-reads it shortly after the game (or anyone) changes it.
+#include "replays/replay_list.h"
+
+#include <QCollator>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -17,6 +25,21 @@ namespace marvok {
 class ClickableLabel;
 class ReplayListView;
 class UserControl1;
+struct PlayerTexts;
+
+// A text of the page that is not the caption of a control (a menu item, a group of the players tree,
+// a prompt), with a translation key: language files set its caption as they set a label's.
+class TranslatedText : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+public:
+    TranslatedText(QObject* parent, const char* name, const QString& text, const char* key);
+    QString caption() const { return m_text; }
+    void setCaption(const QString& text) { m_text = text; }
+
+private:
+    QString m_text;
+};
 
 class ReplaysPage : public QWidget {
     Q_OBJECT
@@ -28,10 +51,15 @@ public:
     static constexpr int NodeKeyRole = Qt::UserRole;
     static constexpr int NodeImageRole = Qt::UserRole + 1; // its picture's number in ImageList1
 
+    // How long the page waits after a change of the folder before it reads it again, so that a
+    // game writing a replay in many pieces causes one re-read.
+    static constexpr int RefreshDelayMs = 200;
+
     ReplaysPage(QWidget* listPanel, QWidget* detailsPanel);
     ~ReplaysPage() override;
 
-    // Refills lstRep from the current game's replays folder, in the chosen order.
+    // Refills lstRep from the current game's replays folder, in the chosen order, keeping the
+    // selected replay selected; starts following that folder.
     void ListReplays();
 
     // Fills the details panel from `row` of lstRep; showing the panel is the caller's business.
@@ -56,26 +84,56 @@ private:
     void buildListPanel();
     void buildDetailsPanel();
     QTreeWidgetItem* selectedRow() const;
-    void reverseSortOrder();
+    void sortOn(ReplayColumn column);
     void sortRows();
+    void applySearch();
     void openMenu(const QPoint& at);
     void renameSelected();
     void titleEditEnded();
     void deleteSelected();
+    void openFolder();
+    void copySelected();
+    void folderChanged();
+    void fileChanged(const QString& path);
+    void refreshNow();
+    bool rowIsCurrent(QTreeWidgetItem* row);
+    void watch(const QString& folder, const QList<ReplayRow>& rows);
+    PlayerTexts playerTexts() const;
+    TranslatedText* addText(const char* name, const char* text, const char* key);
 
     QWidget* m_listPanel;        // Picture1(3)
     QWidget* m_detailsPanel;     // Picture4
     QPointer<QWidget> m_details; // what the page put into Picture4
 
-    ReplayListView* m_rows = nullptr;        // lstRep
-    ClickableLabel* m_titleColumn = nullptr; // Label7
+    ReplayListView* m_rows = nullptr;      // lstRep
+    QList<ClickableLabel*> m_columnLabels; // Label7, Label10, Label11, Label12, Label23
     QLabel* m_sortArrow = nullptr;
+    QLineEdit* m_search = nullptr;
     UserControl1* m_install = nullptr; // cmdInstall
     QMenu* m_menu = nullptr;           // mnuRep
     QAction* m_installAction = nullptr;
+    ReplayColumn m_sortColumn = ReplayColumn::Title;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QCollator m_collator;
     bool m_updatingRows = false;
     QTreeWidgetItem* m_editedRow = nullptr; // a row whose title the in-place edit changed
+
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    bool m_refreshPending = false; // a change came during an in-place edit
+    bool m_folderChanged = false;  // entries came, went or were renamed: the whole list is read
+    QSet<QString> m_changedFiles;  // names of replays rewritten in place
+
+    // Texts that are not captions of a control: the tree's groups and computers, the folder prompt.
+    TranslatedText* m_rootText = nullptr;
+    TranslatedText* m_observersText = nullptr;
+    TranslatedText* m_teamText = nullptr;
+    TranslatedText* m_noTeamText = nullptr;
+    TranslatedText* m_easyText = nullptr;
+    TranslatedText* m_mediumText = nullptr;
+    TranslatedText* m_hardText = nullptr;
+    TranslatedText* m_copyPrompt = nullptr;
+    QList<QPair<QAction*, TranslatedText*>> m_menuTexts;
 
     QLabel* m_title = nullptr;        // Label38
     QLabel* m_date = nullptr;         // Label31

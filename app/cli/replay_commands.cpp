@@ -146,13 +146,13 @@ int describeReplays(const Arguments& arguments) {
         // A bare file name stays as given, so that messages name it as the user did.
         const QFileInfo info(path);
         const bool inFolder = path.contains(u'/');
-        QString error;
+        Failure failure;
         const std::optional<ReplayRow> row =
-            readReplayRow(inFolder ? info.path() : QString(), inFolder ? info.fileName() : path, &error);
-        const std::optional<QByteArray> window = row ? readHeaderWindow(path, &error) : std::nullopt;
+            readReplayRow(inFolder ? info.path() : QString(), inFolder ? info.fileName() : path, &failure);
+        const std::optional<QByteArray> window = row ? readHeaderWindow(path, &failure) : std::nullopt;
         if (!row || !window) {
             flushOutput();
-            warn(kInfo, error);
+            warn(kInfo, failure.describe());
             status = Failed;
             continue;
         }
@@ -180,9 +180,10 @@ QList<Command> replayCommands() {
          QStringLiteral(
              "Prints one JSON object per line for each replay file, with the values the replay\n"
              "list and the players tree show:\n"
-             "  file, title (the file name without its extension), date (dd/MM/yyyy, the file's\n"
-             "  modification date), version, map, game, playerCount (humans and computers that\n"
-             "  play; null without a slot list), players: one object per player and observer in\n"
+             "  file, title (the file name, without \".rep\" in any case when it ends so), date\n"
+             "  (dd/MM/yyyy, the file's modification date), version, map, game, playerCount\n"
+             "  (humans and computers that play; null without a slot list), players: one object\n"
+             "  per player and observer in\n"
              "  slot order with name (a computer's is its difficulty as the tree shows it), text\n"
              "  (the line of the tree), computer, difficulty (easy, medium, hard; null for a\n"
              "  human), faction (the number in the slot list: -1 random, -2 observer), suffix\n"

@@ -1,11 +1,15 @@
 // Listing a replays folder of 2,000 replays, the files in the page cache. Target: at most 1 s, and
-// at most 2048 bytes read from each file (counted by the kernel, /proc/self/io "rchar").
+// at most 2048 bytes read from each file (counted by the kernel, /proc/self/io "rchar"). Sorting the
+// rows on a column.
 #include "replays/replay_header.h"
 #include "replays/replay_list.h"
 #include "replays/replay_writer.h"
 
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace marvok;
@@ -76,6 +80,28 @@ void BM_ListReplays(benchmark::State& state) {
         state.SkipWithError("more than 2048 bytes were read from a file");
 }
 BENCHMARK(BM_ListReplays)->Unit(benchmark::kMillisecond);
+
+// Sorting the 2,000 rows on a column with the locale's collation, as a click on a column's name does.
+// Target: at most 100 ms for the title, which compares the longest texts.
+void BM_SortReplays(benchmark::State& state) {
+    const QList<ReplayRow> rows = listReplays(replaysFolder().path());
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const auto column = ReplayColumn(state.range(0));
+    for (auto _ : state) {
+        QList<ReplayRow> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(), [&](const ReplayRow& a, const ReplayRow& b) {
+            return compareReplayRows(a, b, column, collator) > 0; // descending: the listing is ascending
+        });
+        benchmark::DoNotOptimize(sorted);
+    }
+}
+BENCHMARK(BM_SortReplays)
+    ->Arg(int(ReplayColumn::Title))
+    ->Arg(int(ReplayColumn::Date))
+    ->Arg(int(ReplayColumn::Map))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

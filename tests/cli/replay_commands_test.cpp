@@ -178,3 +178,27 @@ TEST(ReplayRealFiles, ShowTheirMapsVersionsAndPlayers) {
                      .value(QStringLiteral("computer"))
                      .toBool());
 }
+
+TEST(ReplayInfo, TheTitleDropsOnlyARepExtensionAndErrorsAreEnglish) {
+    TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {{"Match.rep", "Match"},
+                                                         {"Match.REP", "Match"},
+                                                         {"Last Replay", "Last Replay"},
+                                                         {"duel.bin", "duel.bin"}};
+    for (const auto& [name, title] : cases) {
+        const QString path =
+            writeReplayFile(folder, QString::fromUtf8(name), ZeroHour, "HAnna,0,0,TT,2,6,1,0,1");
+        const QList<QJsonObject> found = objects(replayInfo({path}).out);
+        ASSERT_EQ(found.size(), 1) << name;
+        EXPECT_EQ(found[0].value(QStringLiteral("title")).toString(), QString::fromUtf8(title)) << name;
+    }
+
+    writeBytes(folder.file(QStringLiteral("notes.rep")), "RIFF");
+    const CliRun run =
+        replayInfo({QStringLiteral("missing.rep"), QStringLiteral("notes.rep")}, folder.path());
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(run.err,
+              QByteArray("marvok-cli: replay info: cannot read missing.rep: No such file or directory\n"
+                         "marvok-cli: replay info: cannot read notes.rep: not a replay\n"))
+        << run;
+}

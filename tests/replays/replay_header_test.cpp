@@ -4,6 +4,7 @@
 #include "tests/replays/test_bytes.h"
 #include "tests/support/test_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace marvok;
@@ -140,11 +141,13 @@ TEST(ReplayHeader, FilesAreReadUpToTheWindowOnly) {
     EXPECT_EQ(shortHeader->map, QStringLiteral("X"));
     EXPECT_FALSE(shortHeader->hasSlotList);
 
-    QString error;
-    EXPECT_FALSE(readReplayHeader(dir.file(QStringLiteral("missing.rep")), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing.rep"))) << error.toStdString();
+    Failure failure;
+    EXPECT_FALSE(readReplayHeader(dir.file(QStringLiteral("missing.rep")), &failure));
+    EXPECT_EQ(failure.describe(), QStringLiteral("cannot read %1: No such file or directory")
+                                      .arg(dir.file(QStringLiteral("missing.rep"))));
+    EXPECT_EQ(failure.systemError, ENOENT);
     test::writeBytes(dir.file(QStringLiteral("other.rep")), "RIFF");
-    EXPECT_FALSE(readReplayHeader(dir.file(QStringLiteral("other.rep")), &error));
-    EXPECT_EQ(error,
-              QStringLiteral("« %1 » n'est pas un replay.").arg(dir.file(QStringLiteral("other.rep"))));
+    EXPECT_FALSE(readReplayHeader(dir.file(QStringLiteral("other.rep")), &failure));
+    EXPECT_EQ(failure.describe(),
+              QStringLiteral("cannot read %1: not a replay").arg(dir.file(QStringLiteral("other.rep"))));
 }

@@ -12,14 +12,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace marvok;
 using marvok::test::GameSetup;
@@ -205,7 +210,9 @@ TEST_F(ReplaysPageTest, EveryControlCarriesItsNameCaptionAndKey) {
         items << action->objectName() + u' ' + action->text();
     EXPECT_EQ(items,
               QStringList({QStringLiteral("mnuDetails Détails"), QStringLiteral("mnuDelete Supprimer"),
-                           QStringLiteral("mnuRename Renommer"), QStringLiteral("mnuInstall Installer")}));
+                           QStringLiteral("mnuRename Renommer"), QStringLiteral("mnuInstall Installer"),
+                           QStringLiteral(" "), QStringLiteral("mnuOpenFolder Ouvrir le dossier"),
+                           QStringLiteral("mnuCopyTo Copier vers...")}));
     EXPECT_EQ(menu->defaultAction()->objectName(), QStringLiteral("mnuDetails"));
 }
 
@@ -425,10 +432,25 @@ TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
          QStringLiteral("Veuillez entrer un titre pour le replay.")},
         {QStringLiteral("../Escape"), Msg::ReplayTitleInvalid,
          QStringLiteral(
-             "Le titre \"../Escape\" ne peut pas servir de nom de fichier : il ne doit contenir ni / ni "
-             "\\ et ne doit pas commencer par un point.")},
+             "Le titre \"../Escape\" ne peut pas servir de nom de fichier sous Windows : pas de < > : "
+             "\" / \\ | ? *, pas de point au début, ni de point ou d'espace à la fin, ni de nom "
+             "réservé (CON, PRN, AUX, NUL, COM1, LPT1...).")},
         {QStringLiteral("a\\b"), Msg::ReplayTitleInvalid, {}},
         {QStringLiteral(".cache"), Msg::ReplayTitleInvalid, {}},
+        // Names Windows forbids: the games' folders are shared with Windows.
+        {QStringLiteral("Match: final"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("Why?"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("a*b"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("<b>x</b>"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("say \"gg\""), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("a|b"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("The end."), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("The end "), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("CON"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("nul"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("Com1"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("LPT9"), Msg::ReplayTitleInvalid, {}},
+        {QStringLiteral("aux.old"), Msg::ReplayTitleInvalid, {}},
         {QStringLiteral("Zulu"), Msg::ReplayNameTaken,
          QStringLiteral(
              "Un fichier nommé \"Zulu.rep\" existe déjà dans le dossier des replays. Veuillez choisir "
@@ -472,36 +494,50 @@ TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheRowStays) {
+TEST_F(ReplaysPageTest, RowsWhoseFileChangedBehindThePageAreReadAgainBeforeAnyCommand) {
     addReplay(QStringLiteral("Gone"), "03maps/alpine assault", kDuel);
+    addReplay(QStringLiteral("Last Replay"), "03maps/alpine assault", kDuel);
     addReplay(QStringLiteral("Locked"), "03maps/alpine assault", kDuel);
     page->ListReplays();
-    // Behind the page's back: one replay disappears, the other becomes a folder that cannot be
-    // deleted like a file.
+    // Behind the page's back (no event loop runs, so no watcher helps): one replay disappears, the
+    // game records a new match over "Last Replay", and the third becomes a folder.
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Gone.rep")));
+    addReplay(QStringLiteral("Last Replay"), "03maps/tournament desert", "HZoe,0,0,TT,0,2,0,0,1:X", Generals,
+              QStringLiteral("Version 1.09"), {2024, 6, 1});
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Locked.rep")));
     test::writeBytes(folder() + QStringLiteral("Locked.rep/inside"), "x");
 
-    renameRow(0, QStringLiteral("Back"));
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages().back().number, Msg::ReplayRenameFailed);
-    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("Gone.rep")));
-    EXPECT_EQ(titles(), QStringList({QStringLiteral("Gone"), QStringLiteral("Locked")}));
-    EXPECT_FALSE(replayExists(QStringLiteral("Back.rep")));
+    // Renaming the vanished row starts no edit: the list is read anew instead, without the ghost.
+    clickRow(0);
+    QTest::keyClick(rows(), Qt::Key_F2);
+    EXPECT_EQ(rows()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Last Replay")}));
+    EXPECT_TRUE(dialogs.messages().empty());
 
-    clickRow(1);
+    // The rewritten replay shows the new match, and a rename moves the new recording.
+    clickRow(0);
     press("cmdDetails");
-    dialogs.answerMessage(MsgResult::Yes);
-    press("CommandButton5");
-    ASSERT_EQ(dialogs.messages().size(), 3u);
+    EXPECT_EQ(child<QLabel>("Label33")->text(), QStringLiteral("Tournament desert"));
+    EXPECT_EQ(child<QLabel>("Label30")->text(), QStringLiteral("1.09"));
+    EXPECT_EQ(child<QLabel>("Label31")->text(), QStringLiteral("01/06/2024"));
+    EXPECT_EQ(rows()->topLevelItem(0)->text(4), QStringLiteral("Tournament desert"));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
+    addReplay(QStringLiteral("Match"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    // A name longer than the file system allows: the rename fails with the system's reason.
+    renameRow(0, QString(300, u'x'));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall failure = dialogs.messages().back();
-    EXPECT_EQ(failure.number, Msg::ReplayDeleteFailed);
+    EXPECT_EQ(failure.number, Msg::ReplayRenameFailed);
     EXPECT_EQ(failure.style, MsgStyle::Critical);
-    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Le replay n'a pas pu être supprimé.")));
-    EXPECT_TRUE(failure.text.contains(QStringLiteral("Locked.rep")));
-    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("Locked.rep/inside")));
-    EXPECT_TRUE(detailsPanel->isVisible());
-    EXPECT_EQ(titles(), QStringList({QStringLiteral("Gone"), QStringLiteral("Locked")}));
+    EXPECT_TRUE(
+        failure.text.contains(QStringLiteral("« %1 » : File name too long").arg(folder() + u"Match.rep")))
+        << failure.text.toStdString();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Match")}));
+    EXPECT_TRUE(replayExists(QStringLiteral("Match.rep")));
 }
 
 TEST_F(ReplaysPageTest, InstallerIsOfferedByTheButtonAndTheMenu) {
@@ -516,3 +552,328 @@ TEST_F(ReplaysPageTest, InstallerIsOfferedByTheButtonAndTheMenu) {
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(page->installAction()->objectName(), QStringLiteral("mnuInstall"));
 }
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` have passed.
+bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Stands in for the file manager: QDesktopServices hands "file:" addresses to it.
+class FolderOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST_F(ReplaysPageTest, TheListFollowsTheFolderWhileTheGameWritesIt) {
+    addReplay(QStringLiteral("Duel"), "03maps/alpine assault", kDuel);
+    addReplay(QStringLiteral("Last Replay"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    const auto row = [this](const QString& title) -> QTreeWidgetItem* {
+        for (int i = 0; i < rows()->topLevelItemCount(); ++i) {
+            if (rows()->topLevelItem(i)->text(0) == title)
+                return rows()->topLevelItem(i);
+        }
+        return nullptr;
+    };
+    clickRow(0);
+    ASSERT_EQ(rows()->selectedItems().value(0)->text(0), QStringLiteral("Duel"));
+
+    // A new recording appears, and the selection stays on its replay.
+    addReplay(QStringLiteral("Alpha"), "03maps/tournament desert", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 3; }));
+    EXPECT_EQ(titles(),
+              QStringList({QStringLiteral("Alpha"), QStringLiteral("Duel"), QStringLiteral("Last Replay")}));
+    EXPECT_EQ(rows()->selectedItems().value(0)->text(0), QStringLiteral("Duel"));
+
+    // The game writes its last match over "Last Replay".
+    addReplay(QStringLiteral("Last Replay"), "03maps/defcon6", "HZoe,0,0,TT,0,2,0,0,1:X", Generals,
+              QStringLiteral("Version 1.09"), {2024, 6, 1});
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Last Replay"))->text(4) == u"Defcon6"; }));
+    EXPECT_EQ(row(QStringLiteral("Last Replay"))->text(1), QStringLiteral("01/06/2024"));
+
+    // The game writes its recording in place, as it does during a match.
+    {
+        ReplayRecording recording;
+        recording.gameInformation = gameInformationText(Generals, "03maps/bay", kDuel);
+        QFile file(folder() + QStringLiteral("Last Replay.rep"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(replayBytes(recording)), replayBytes(recording).size());
+    }
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Last Replay"))->text(4) == u"Bay"; }));
+
+    // Removed behind the page's back: the row goes.
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Alpha.rep")));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+    EXPECT_EQ(rows()->selectedItems().value(0)->text(0), QStringLiteral("Duel"));
+
+    // An edit in progress is not disturbed; the list follows once it has ended.
+    QApplication::setActiveWindow(&host);
+    rows()->setFocus();
+    QTest::keyClick(rows(), Qt::Key_F2);
+    auto* editor = rows()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Duel 2"));
+    addReplay(QStringLiteral("Bravo"), "03maps/alpine assault", kDuel);
+    QTest::qWait(3 * ReplaysPage::RefreshDelayMs);
+    ASSERT_EQ(rows()->findChild<QLineEdit*>(), editor);
+    EXPECT_EQ(titles().size(), 2);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 3; }));
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Bravo"), QStringLiteral("Duel 2"),
+                                     QStringLiteral("Last Replay")}));
+    EXPECT_TRUE(replayExists(QStringLiteral("Duel 2.rep")));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ReplaysPageTest, AReplaysFolderTheGameCreatesLaterIsFollowed) {
+    ASSERT_FALSE(QFileInfo::exists(folder()));
+    page->ListReplays();
+    EXPECT_TRUE(titles().isEmpty());
+    addReplay(QStringLiteral("First"), "03maps/alpine assault", kDuel); // makes the folder
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("First")}); }));
+    addReplay(QStringLiteral("Second"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+}
+
+TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    addReplay(QStringLiteral("Zone finale"), "03maps/alpine assault", "HAnna,0,0,TT,0,2,0,0,1:X", Generals,
+              QStringLiteral("Version 1.10"), {2024, 1, 3});
+    addReplay(QStringLiteral("étape"), "03maps/égypte", "HBob,0,0,TT,0,2,0,0,1:HCid,0,0,TT,0,2,0,0,1:X",
+              Generals, QStringLiteral("Version 1.9"), {2024, 1, 1});
+    addReplay(QStringLiteral("Écrasement"), "03maps/bay", "CE,1,3,-1,1:CM,1,3,-1,1:CH,1,3,-1,1:X", Generals,
+              QStringLiteral("Version 1.04"), {2024, 1, 2});
+    page->ListReplays();
+    struct Step {
+        const char* click; // a column's label, or none
+        const char* search;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {nullptr, "", "Écrasement|étape|Zone finale"}, // title ascending, accents with their letter
+        {"Label7", "", "Zone finale|étape|Écrasement"},
+        {"Label7", "", "Écrasement|étape|Zone finale"},
+        {"Label10", "", "étape|Écrasement|Zone finale"}, // by time
+        {"Label10", "", "Zone finale|Écrasement|étape"},
+        {"Label11", "", "Écrasement|étape|Zone finale"}, // 1.04 < 1.9 < 1.10
+        {"Label12", "", "Zone finale|étape|Écrasement"}, // 1 < 2 < 3
+        {"Label23", "", "Zone finale|Écrasement|étape"}, // Alpine, Bay, Égypte
+        {nullptr, "ANNA", "Zone finale"},
+        {nullptr, "égy", "étape"},
+        {nullptr, "cid", "étape"},
+        {nullptr, "e", "Zone finale|Écrasement|étape"},
+        {nullptr, "xyz", ""},
+        {"Label23", "", "étape|Écrasement|Zone finale"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.click ? step.click : "-") + " " + step.search);
+        if (step.click)
+            QTest::mouseClick(child<ClickableLabel>(step.click), Qt::LeftButton);
+        child<QLineEdit>("txtRepSearch")->setText(QString::fromUtf8(step.search));
+        QStringList shown;
+        for (int i = 0; i < rows()->topLevelItemCount(); ++i) {
+            if (!rows()->topLevelItem(i)->isHidden())
+                shown << rows()->topLevelItem(i)->text(0);
+        }
+        EXPECT_EQ(shown.join(u'|'), QString::fromUtf8(step.shown));
+    }
+    // A hidden row is not a selected row: no command works on what the user cannot see.
+    child<QLineEdit>("txtRepSearch")->setText(QStringLiteral("anna"));
+    rows()->setCurrentItem(rows()->topLevelItem(0));
+    child<QLineEdit>("txtRepSearch")->setText(QStringLiteral("xyz"));
+    QTest::keyClick(rows(), Qt::Key_Return);
+    EXPECT_FALSE(detailsPanel->isVisible());
+
+    // Without a locale, accented letters still go with their base letter.
+    QLocale::setDefault(QLocale::c());
+    child<QLineEdit>("txtRepSearch")->clear();
+    QTest::mouseClick(child<ClickableLabel>("Label7"), Qt::LeftButton);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Écrasement"), QStringLiteral("étape"),
+                                     QStringLiteral("Zone finale")}));
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ReplaysPageTest, TheKeyboardOpensRenamesDeletesAndGoesBack) {
+    addReplay(QStringLiteral("Duel"), "03maps/alpine assault", kDuel);
+    addReplay(QStringLiteral("Match"), "03maps/tournament desert", kDuel);
+    page->ListReplays();
+    QApplication::setActiveWindow(&host); // shortcuts work in the active window
+    clickRow(1);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(rows(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(detailsPanel->isVisible());
+        EXPECT_EQ(child<QLabel>("Label38")->text(), QStringLiteral("Replay Match"));
+        QTest::keyClick(child("lstPlayers"), key == Qt::Key_Return ? Qt::Key_Escape : Qt::Key_Backspace);
+        EXPECT_FALSE(detailsPanel->isVisible());
+        EXPECT_TRUE(listPanel->isVisible());
+    }
+
+    QTest::keyClick(rows(), Qt::Key_F2);
+    auto* editor = rows()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Final"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(replayExists(QStringLiteral("Final.rep")));
+
+    dialogs.answerMessage(MsgResult::No);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    EXPECT_TRUE(replayExists(QStringLiteral("Final.rep")));
+    dialogs.answerMessage(MsgResult::Yes);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    EXPECT_FALSE(replayExists(QStringLiteral("Final.rep")));
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Duel")}));
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[0].number, 5);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(ReplaysPageTest, TheMenuOpensTheFolderAndCopiesTheReplayElsewhere) {
+    addReplay(QStringLiteral("Duel"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    FolderOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    chooseFromMenu(0, "mnuOpenFolder");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(QDir(opener.opened[0].toLocalFile()), QDir(folder()));
+
+    test::TempFolder shared;
+    dialogs.answerFolder(shared.path());
+    chooseFromMenu(0, "mnuCopyTo");
+    EXPECT_EQ(test::readBytes(shared.file(QStringLiteral("Duel.rep"))),
+              test::readBytes(folder() + u"Duel.rep"));
+    EXPECT_EQ(QFileInfo(shared.file(QStringLiteral("Duel.rep"))).lastModified().date(), QDate(2024, 3, 5));
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].kind, DialogCall::Kind::Folder);
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // A replay of that name there: asked first; No keeps it, Yes replaces it.
+    test::writeBytes(shared.file(QStringLiteral("duel.REP")), "mine");
+    ASSERT_TRUE(QFile::remove(shared.file(QStringLiteral("Duel.rep"))));
+    for (const int answer : {MsgResult::No, MsgResult::Yes}) {
+        dialogs.clear();
+        dialogs.answerFolder(shared.path());
+        dialogs.answerMessage(answer);
+        chooseFromMenu(0, "mnuCopyTo");
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].number, Msg::ReplayReplaceCopy);
+        EXPECT_EQ(
+            dialogs.messages()[0].text,
+            QStringLiteral(
+                "Un fichier nommé \"duel.REP\" existe déjà dans ce dossier. Voulez-vous le remplacer ?"));
+        EXPECT_EQ(test::readBytes(shared.file(QStringLiteral("duel.REP"))) == "mine",
+                  answer == MsgResult::No);
+    }
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList({QStringLiteral("duel.REP")}));
+
+    // A link there is not written through: the copy fails with the reason, the link's file stays.
+    ASSERT_TRUE(QFile::remove(shared.file(QStringLiteral("duel.REP"))));
+    test::writeBytes(shared.file(QStringLiteral("notes")), "keep");
+    ASSERT_TRUE(QFile::link(shared.file(QStringLiteral("notes")), shared.file(QStringLiteral("Duel.rep"))));
+    dialogs.clear();
+    dialogs.answerFolder(shared.path());
+    dialogs.answerMessage(MsgResult::Yes);
+    chooseFromMenu(0, "mnuCopyTo");
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1].number, Msg::ReplayCopyFailed);
+    EXPECT_TRUE(dialogs.messages()[1].text.startsWith(QStringLiteral("Le replay n'a pas pu être copié.")));
+    EXPECT_EQ(test::readBytes(shared.file(QStringLiteral("notes"))), QByteArray("keep"));
+}
+
+TEST_F(ReplaysPageTest, TheMenuAndThePlayersTreeTakeTheLanguageFilesTexts) {
+    addReplay(QStringLiteral("Duel"), "03maps/alpine assault", "HAnna,0,0,TT,0,2,0,0,1:CE,1,3,0,-1:X");
+    page->ListReplays();
+    const std::pair<const char*, const char*> english[] = {{"PlayersRoot", "Players"},
+                                                           {"Observers", "Observers"},
+                                                           {"Team", "Team %1"},
+                                                           {"NoTeam", "No team"},
+                                                           {"EasyAI", "Easy AI"},
+                                                           {"mnuDetails", "Details"},
+                                                           {"mnuOpenFolder", "Open the folder"}};
+    // As TranslateForm does: every object of the page with that key gets the caption.
+    for (const auto& [key, text] : english) {
+        int found = 0;
+        for (QObject* object : page->findChildren<QObject*>()) {
+            if (translationKey(object) == QLatin1String(key)) {
+                ASSERT_TRUE(object->setProperty("caption", QString::fromUtf8(text))) << key;
+                ++found;
+            }
+        }
+        EXPECT_EQ(found, 1) << key;
+    }
+    QMenu* menu = openMenu(0);
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuDetails"))->text(), QStringLiteral("Details"));
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->text(),
+              QStringLiteral("Open the folder"));
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuDelete"))->text(), QStringLiteral("Supprimer"));
+    menu->close();
+
+    clickRow(0);
+    press("cmdDetails");
+    auto* tree = child<QTreeWidget>("lstPlayers");
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Players"));
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Observers"));
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Team 1"));
+    EXPECT_EQ(root->child(8)->text(0), QStringLiteral("Team 8"));
+    EXPECT_EQ(root->child(9)->text(0), QStringLiteral("No team"));
+    ASSERT_EQ(root->child(9)->childCount(), 1);
+    EXPECT_EQ(root->child(9)->child(0)->text(0), QStringLiteral("Easy AI"));
+}
+
+TEST_F(ReplaysPageTest, AReplayWhoseNameIsNotUtf8IsListedRenamedAndDeleted) {
+    addReplay(QStringLiteral("Zulu"), "03maps/alpine assault", kDuel);
+    // "Défaite.rep" as a Windows-1252 program names it.
+    const QByteArray raw = QFile::encodeName(folder()) + "D\xe9"
+                                                         "faite.rep";
+    ASSERT_EQ(::rename(QFile::encodeName(folder() + u"Zulu.rep").constData(), raw.constData()), 0);
+    addReplay(QStringLiteral("Zulu"), "03maps/alpine assault", kDuel);
+    page->ListReplays();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Défaite"), QStringLiteral("Zulu")}));
+
+    clickRow(0);
+    press("cmdDetails");
+    EXPECT_EQ(child<QLabel>("Label33")->text(), QStringLiteral("Alpine assault"));
+    press("CommandButton3");
+
+    QApplication::setActiveWindow(&host);
+    clickRow(0);
+    QTest::keyClick(rows(), Qt::Key_F2);
+    auto* editor = rows()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Défaite 2")); // typed keys are ASCII only in QTest
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(replayExists(QStringLiteral("Défaite 2.rep")));
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
+
+    ASSERT_TRUE(QFile::rename(folder() + u"Défaite 2.rep", folder() + u"x.rep"));
+    ASSERT_EQ(::rename(QFile::encodeName(folder() + u"x.rep").constData(), raw.constData()), 0);
+    page->ListReplays();
+    clickRow(0);
+    dialogs.answerMessage(MsgResult::Yes);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    EXPECT_NE(::access(raw.constData(), F_OK), 0);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Zulu")}));
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+#include "replays_page_test.moc"
