@@ -5,6 +5,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "i18n/language_generator.h"
+#include "i18n/qt_language.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
@@ -76,6 +77,7 @@ StartupResult runStartup(const QString& commandLine) {
     }
     composePlayerFolders(registry(), env);
     env.TradFileName = registry().GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"));
+    useQtLanguageOfFile(env.TradFileName);
     env.CommandLineAsTyped = commandLine;
     env.CommandLine = commandLine.toLower();
 
