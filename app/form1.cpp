@@ -332,8 +332,8 @@ void Form1::buildHome() {
         marker->hide();
         m_notInstalledMarkers[pictures[i].game] = marker;
     }
-    QLabel* welcome = makeLabel(m_home, "Label50",
-                                QStringLiteral("Choisissez une page dans la colonne de gauche."), "HomeHint");
+    QLabel* welcome = makeLabel(m_home, "Label50", QString());
+    setTextKey(welcome, "HomeHint");
     welcome->setGeometry(0, 380, kPageWidth, 24);
     welcome->setAlignment(Qt::AlignCenter);
     welcome->setStyleSheet(QStringLiteral("color: #1d2b4a;"));

@@ -11,7 +11,9 @@ struct CaptionTextEntry {
 };
 
 const CaptionTextEntry kCaptionTexts[] = {
-    // Main window: tooltips of the home panel, the banner and the "Programme" page.
+    // Main window: the home panel's line; tooltips of the home panel, the banner and the "Programme"
+    // page.
+    {"HomeHint", "Choisissez une page dans la colonne de gauche."},
     {"NotInstalled", "Non installé"},
     {"GeneralsTip", "Command & Conquer Generals"},
     {"ZeroHourTip", "Command & Conquer Generals: Heure H"},

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QVariant>
 #include <QWidget>
@@ -18,6 +19,15 @@ QString translationKey(const QObject* control) {
 
 QString arrayName(const char* name, int index) {
     return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
+}
+
+void setTextKey(QLabel* label, const char* key) {
+    label->setProperty(TextKeyProperty, QString::fromLatin1(key));
+    label->setText(captionText(key));
+}
+
+QString textKey(const QObject* label) {
+    return label->property(TextKeyProperty).toString();
 }
 
 void setToolTipKey(QWidget* widget, const char* key) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QObject;
+class QLabel;
 class QWidget;
 
 namespace marvok {
@@ -19,6 +20,12 @@ QString translationKey(const QObject* control);
 
 // Object names of controls of an array: "Label2(4)".
 QString arrayName(const char* name, int index);
+
+// Gives `label` the text of `key` of the texts table now and again whenever a language file is
+// applied (a text the generator's template does not list).
+inline constexpr char TextKeyProperty[] = "textKey";
+void setTextKey(QLabel* label, const char* key);
+QString textKey(const QObject* label);
 
 // Gives `widget` the tooltip of `key` now and again whenever a language file is applied.
 void setToolTipKey(QWidget* widget, const char* key);

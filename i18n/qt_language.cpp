@@ -34,7 +34,9 @@ QString qtLanguageCode(const QString& languageName) {
         if (locale.language() != language)
             continue;
         if (QLocale::languageToString(language).compare(name, Qt::CaseInsensitive) == 0 ||
-            locale.nativeLanguageName().compare(name, Qt::CaseInsensitive) == 0)
+            locale.nativeLanguageName().compare(name, Qt::CaseInsensitive) == 0 ||
+            // "español de España": the language's own name is its first word.
+            locale.nativeLanguageName().section(u' ', 0, 0).compare(name, Qt::CaseInsensitive) == 0)
             return locale.name();
     }
     return QStringLiteral("en_US");

@@ -135,6 +135,9 @@ void TranslateForm(const QString& path) {
             const QString key = toolTipKey(widget);
             if (!key.isEmpty())
                 widget->setToolTip(captionText(key.toLatin1().constData()));
+            const QString text = textKey(widget);
+            if (!text.isEmpty())
+                setControlCaption(widget, captionText(text.toLatin1().constData()));
         }
     }
     const QString messages = QStringLiteral("MsgStrings");
