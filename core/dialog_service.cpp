@@ -26,6 +26,26 @@ struct NameFilter {
     QStringList patterns; // "*.big"
 };
 
+// A filter's name as the pages write it in French ("Fichiers BIG"), in the language file's words
+// when it gives them ("BIG files").
+QString filterName(const QString& french) {
+    const auto translated = [](const char* key, const QString& value = QString()) -> std::optional<QString> {
+        if (CaptionStrings().value(QString::fromLatin1(key)).isEmpty())
+            return std::nullopt;
+        return captionText(key, value);
+    };
+    std::optional<QString> name;
+    if (french == u"Tous les fichiers")
+        name = translated("FilterAllFiles");
+    else if (french == u"Images")
+        name = translated("FilterImages");
+    else if (french.startsWith(u"Fichiers compressés "))
+        name = translated("FilterArchives", french.section(u' ', 2));
+    else if (french.startsWith(u"Fichiers ") || french.startsWith(u"Fichier "))
+        name = translated("FilterFiles", french.section(u' ', 1));
+    return name.value_or(french);
+}
+
 // The filters of a Windows filter text, in order. A label that already ends with its patterns in
 // parentheses ("Tous les fichiers (*.*)") is shown as it is.
 QList<NameFilter> nameFilters(const QString& windowsFilter) {
@@ -36,7 +56,10 @@ QList<NameFilter> nameFilters(const QString& windowsFilter) {
         for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
             filter.patterns << pattern.trimmed();
         const QString written = u'(' + filter.patterns.join(u' ') + u')';
-        filter.shown = parts[i].trimmed().endsWith(written) ? parts[i].trimmed() : parts[i] + u' ' + written;
+        QString name = parts[i].trimmed();
+        if (name.endsWith(written))
+            name = name.chopped(written.size()).trimmed();
+        filter.shown = filterName(name) + u' ' + written;
         filters << filter;
     }
     return filters;

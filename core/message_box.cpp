@@ -8,7 +8,7 @@ namespace {
 int showComposed(int number, const QString& text, int style, const QString& title,
                  const FailureDetails& failure, const QString& value) {
     return dialogs().messageBox(number, composeMessageText(number, text, failure, value), style,
-                                title.isEmpty() ? ProgramTitle : title);
+                                title.isEmpty() ? ProgramTitle : messageTitle(number, title));
 }
 
 } // namespace

@@ -26,6 +26,11 @@ const CaptionTextEntry kCaptionTexts[] = {
     {"ProgressHeader", "Ecriture du header"},
     {"ProgressFiles", "Ecriture des fichiers"},
     {"ProgressExtract", "Extraction"},
+    // File dialogs: the names of the filters that pages give in French.
+    {"FilterFiles", "Fichiers %1"},
+    {"FilterArchives", "Fichiers compressés %1"},
+    {"FilterAllFiles", "Tous les fichiers"},
+    {"FilterImages", "Images"},
     // Labels of message 2's details in a translated program (language files ending their values
     // are trimmed, so the blank after "n°" is ours).
     {"FailureDetails", "Détails :"},
@@ -185,10 +190,17 @@ QString& MessageFileName() {
     return name;
 }
 
+// The title of message N, when it has one of its own, is the text "MsgTitleN".
+constexpr QStringView kMessageTitlePrefix = u"MsgTitle";
+
 QStringList captionTextKeys() {
     QStringList keys;
     for (const CaptionTextEntry& entry : kCaptionTexts)
         keys << QString::fromLatin1(entry.key);
+    for (const auto& [number, info] : table()) {
+        if (!info.title.isEmpty() && info.title != ProgramTitle)
+            keys << kMessageTitlePrefix + QString::number(number);
+    }
     return keys;
 }
 
@@ -197,7 +209,18 @@ QString frenchCaptionText(const QString& key) {
         if (key == QLatin1String(entry.key))
             return QString::fromUtf8(entry.french);
     }
+    if (key.startsWith(kMessageTitlePrefix)) {
+        bool isNumber = false;
+        const int number = key.mid(kMessageTitlePrefix.size()).toInt(&isNumber);
+        if (isNumber)
+            return messageInfo(number).title;
+    }
     return QString();
+}
+
+QString messageTitle(int number, const QString& title) {
+    const QString translated = CaptionStrings().value(kMessageTitlePrefix + QString::number(number));
+    return translated.isEmpty() ? title : translated;
 }
 
 QHash<QString, QString>& CaptionStrings() {

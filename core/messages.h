@@ -74,6 +74,10 @@ QString frenchCaptionText(const QString& key);
 // The text of `key` in the program's language: the language file's text when it gives one, else the
 // French. "%1" is replaced by `value`.
 QString captionText(const char* key, const QString& value = QString());
+// The title of message `number` in the program's language: the language file's "MsgTitleN" when it
+// gives one, else `title`. The keys list of the texts table holds "MsgTitleN" for every message with a
+// title of its own.
+QString messageTitle(int number, const QString& title);
 
 // The language file's texts for the table's keys, refilled each time a language file is applied.
 QHash<QString, QString>& CaptionStrings();

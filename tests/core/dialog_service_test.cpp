@@ -141,6 +141,19 @@ TEST(QtDialogService, FiltersShowAsWrittenAndMatchWithoutRegardToCase) {
     EXPECT_EQ(qtFilterFromWindows(filter), QStringLiteral("Fichiers BIG (*.big);;Tous les fichiers (*.*)"));
     EXPECT_EQ(qtFilterFromWindows(QStringLiteral("Images|*.jpg;*.gif")),
               QStringLiteral("Images (*.jpg *.gif)"));
+    EXPECT_EQ(qtFilterFromWindows(QStringLiteral("Fichier CSF|*.csf")),
+              QStringLiteral("Fichier CSF (*.csf)"));
+    // In the language file's words when it has them.
+    CaptionStrings().insert(QStringLiteral("FilterFiles"), QStringLiteral("%1 files"));
+    CaptionStrings().insert(QStringLiteral("FilterArchives"), QStringLiteral("%1 archives"));
+    CaptionStrings().insert(QStringLiteral("FilterAllFiles"), QStringLiteral("All files"));
+    EXPECT_EQ(qtFilterFromWindows(filter), QStringLiteral("BIG files (*.big);;All files (*.*)"));
+    EXPECT_EQ(qtFilterFromWindows(QStringLiteral("Fichier CSF|*.csf")), QStringLiteral("CSF files (*.csf)"));
+    EXPECT_EQ(qtFilterFromWindows(QStringLiteral("Fichiers compressés ZIP|*.zip")),
+              QStringLiteral("ZIP archives (*.zip)"));
+    EXPECT_EQ(qtFilterFromWindows(QStringLiteral("Images|*.jpg;*.gif")),
+              QStringLiteral("Images (*.jpg *.gif)"));
+    CaptionStrings().clear();
     struct Case {
         int index;
         const char* name;

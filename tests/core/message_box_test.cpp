@@ -136,3 +136,18 @@ TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
     EXPECT_EQ(shown[3].text,
               QStringLiteral("Failed ().\r\n\r\nDetails:\r\nError 53 : Fichier introuvable, source : mBIG"));
 }
+
+TEST_F(MessageBoxTest, TitlesOfTheirOwnAreTranslatedToo) {
+    EXPECT_TRUE(captionTextKeys().contains(QStringLiteral("MsgTitle16")));
+    EXPECT_FALSE(captionTextKeys().contains(QStringLiteral("MsgTitle15"))); // the program's title
+    EXPECT_EQ(frenchCaptionText(QStringLiteral("MsgTitle4")), QStringLiteral("Supprimer une ShellMap"));
+    ShowTableMessage(16);
+    CaptionStrings().insert(QStringLiteral("MsgTitle16"), QStringLiteral("Error"));
+    ShowTableMessage(16);
+    ShowTableMessage(5); // no title of its own
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Erreur"));
+    EXPECT_EQ(shown[1].title, QStringLiteral("Error"));
+    EXPECT_EQ(shown[2].title, QStringLiteral("Marvok 2"));
+}
