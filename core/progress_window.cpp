@@ -63,6 +63,14 @@ void ProgressShow(const QString& Title, const QString& Text) {
     if (!g_window) {
         g_window = new frmProgress(QApplication::activeWindow());
     }
+    // Shown already for the same operation (callers compare the title they gave, which a translated
+    // window no longer shows): only the label changes.
+    constexpr char kGivenTitle[] = "givenTitle";
+    if (g_window->isVisible() && g_window->property(kGivenTitle).toString() == Title) {
+        ProgressText(Text);
+        return;
+    }
+    g_window->setProperty(kGivenTitle, Title);
     g_window->setWindowTitle(inProgramLanguage(Title));
     g_window->label()->setText(inProgramLanguage(Text));
     g_window->show();

@@ -292,6 +292,11 @@ TEST_F(MainWindowInLanguage, TooltipsHomeLineAndProgressSpeakTheLanguage) {
         ASSERT_NE(currentProgressWindow(), nullptr);
         EXPECT_EQ(currentProgressWindow()->windowTitle(), QString::fromUtf8(c.progressTitle));
         EXPECT_EQ(currentProgressWindow()->label()->text(), QString::fromUtf8(c.progressText));
+        // The same operation again reuses the window as it is and only changes the label.
+        ProgressShow(QStringLiteral("Création de /x.big"), QStringLiteral("Ecriture des fichiers"));
+        EXPECT_EQ(currentProgressWindow()->windowTitle(), QString::fromUtf8(c.progressTitle));
+        EXPECT_EQ(currentProgressWindow()->label()->text(), captionText("ProgressFiles"));
+        EXPECT_NE(captionText("ProgressFiles"), QString()) << "from the texts table";
         ProgressText(QStringLiteral("/x/data/a.ini")); // a file name stays as it is
         EXPECT_EQ(currentProgressWindow()->label()->text(), QStringLiteral("/x/data/a.ini"));
         ProgressHide();
