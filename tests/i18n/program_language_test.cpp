@@ -454,3 +454,18 @@ TEST(EveryWindowInEnglish, NoVisibleTextStaysFrench) {
     windows.clear();
     forgetTranslations();
 }
+
+TEST_F(MainWindowInLanguage, TheStartupPagesFormerLabelsCarryTheirKeys) {
+    start(delivered("English.lng"));
+    const std::pair<const char*, const char*> keys[] = {{"Label13(0)", "NoLogo"},
+                                                        {"Label13(1)", "NoShellMap"},
+                                                        {"Label13(2)", "NoShaders"},
+                                                        {"Label51", "NoAudio"}};
+    for (const auto& [name, key] : keys) {
+        QWidget* label = child(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(translationKey(label), QString::fromLatin1(key)) << name;
+        EXPECT_TRUE(label->isHidden()) << name << ": the options list took their place";
+    }
+    EXPECT_EQ(qobject_cast<QLabel*>(child("Label51"))->text(), QStringLiteral("No sound"));
+}
