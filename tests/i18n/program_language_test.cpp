@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -168,6 +170,8 @@ TEST_F(MessagesByLanguage, EachMessageShowsTheExactTextOfItsLanguage) {
 }
 
 TEST(QtLanguage, QtSpeaksTheLanguageTheFileNames) {
+    ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_fr.qm"))
+        << "Qt's translations are missing: scripts/setup.sh installs qt6-translations-l10n";
     struct Case {
         const char* language; // Language= of the file; "" for none
         const char* code;
