@@ -46,8 +46,9 @@ QString filterName(const QString& french) {
     return name.value_or(french);
 }
 
-// The filters of a Windows filter text, in order. A label that already ends with its patterns in
-// parentheses ("Tous les fichiers (*.*)") is shown as it is.
+// The filters of a Windows filter text, in order, each shown as its name and its patterns as written
+// ("Fichiers BIG (*.big)"); a name that already ends with its patterns ("Tous les fichiers (*.*)")
+// does not show them twice.
 QList<NameFilter> nameFilters(const QString& windowsFilter) {
     const QStringList parts = windowsFilter.split(u'|');
     QList<NameFilter> filters;
