@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "big/big_editor_page.h"
+#include "controls/control_factory.h"
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/dialog_service.h"
@@ -191,6 +192,7 @@ void Form1::buildNavigation() {
     const auto addHeading = [&](const char* name, const char* caption, const char* key) {
         QLabel* heading = makeLabel(m_navigation, name, utf8(caption), key);
         heading->setFont(headingFont(font(), 10));
+        elideWithToolTip(heading);
         heading->setStyleSheet(QStringLiteral("color: #1d2b4a;"));
         heading->setGeometry(14, y, kNavigationWidth - 20, 20);
         y += 24;
@@ -200,6 +202,7 @@ void Form1::buildNavigation() {
         link->setGeometry(40, y, kNavigationWidth - 44, 20);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
+        elideWithToolTip(link);
         y += 22;
     };
 
@@ -251,8 +254,7 @@ void Form1::buildBanner() {
     const char* labelNames[GameCount] = {"Label54", "Label55", "Label56"};
     const char* labelCaptions[GameCount] = {"Generals", "Heure H", "La Bataille pour la Terre du Milieu"};
     const char* labelKeys[GameCount] = {"Generals", "ZeroHour", "BFME"};
-    const char* tips[GameCount] = {"Command & Conquer Generals", "Command & Conquer Generals: Heure H",
-                                   "La Bataille pour la Terre du Milieu"};
+    const char* tipKeys[GameCount] = {"GeneralsTip", "ZeroHourTip", "BFMETip"};
     for (int game = 0; game < GameCount; ++game) {
         const QPoint labelAt(twipsToPixels(gameLabelTwips(GameKind(game), false).x()), 0);
         auto* button = new ClickableLabel(m_banner);
@@ -260,7 +262,7 @@ void Form1::buildBanner() {
         button->setPixmap(picture(buttonPictures[game]));
         button->setGeometry(labelAt.x() + 2, 34, 48, 48);
         button->setCursor(Qt::PointingHandCursor);
-        button->setToolTip(utf8(tips[game]));
+        setToolTipKey(button, tipKeys[game]);
         connect(button, &ClickableLabel::clicked, this, [this, game] { SwitchGame(GameKind(game)); });
         m_gameButtons[game] = button;
 
@@ -273,6 +275,7 @@ void Form1::buildBanner() {
         // Room up to the next game's label, so a translated name fits too.
         const int widths[GameCount] = {56, 94, 300};
         label->resize(widths[game], label->sizeHint().height());
+        elideWithToolTip(label);
         label->setCursor(Qt::PointingHandCursor);
         connect(label, &ClickableLabel::clicked, this, [this, game] { SwitchGame(GameKind(game)); });
         m_gameLabels[game] = label;
@@ -325,12 +328,12 @@ void Form1::buildHome() {
         makePicture(m_home, utf8(pictures[i].name), picture(pictures[i].picture), at);
         QLabel* marker =
             makePicture(m_home, utf8(pictures[i].marker), picture("not_installed"), at + QPoint(66, 96));
-        marker->setToolTip(QStringLiteral("Non installé"));
+        setToolTipKey(marker, "NotInstalled");
         marker->hide();
         m_notInstalledMarkers[pictures[i].game] = marker;
     }
-    QLabel* welcome =
-        makeLabel(m_home, "Label50", QStringLiteral("Choisissez une page dans la colonne de gauche."));
+    QLabel* welcome = makeLabel(m_home, "Label50", QString());
+    setTextKey(welcome, "HomeHint");
     welcome->setGeometry(0, 380, kPageWidth, 24);
     welcome->setAlignment(Qt::AlignCenter);
     welcome->setStyleSheet(QStringLiteral("color: #1d2b4a;"));
@@ -350,23 +353,25 @@ void Form1::buildProgramPage() {
         label->setStyleSheet(QStringLiteral("color: #1d2b4a;"));
         return label;
     };
-    const auto addField = [page](const char* name, QRect at, const QString& tip) {
+    const auto addField = [page](const char* name, QRect at, const char* tipKey) {
         auto* field = new QLineEdit(page);
         field->setObjectName(utf8(name));
         field->setGeometry(at);
-        field->setToolTip(tip);
+        if (tipKey)
+            setToolTipKey(field, tipKey);
         return field;
     };
 
-    const char* installTip = "Répertoire dans lequel est installé le jeux.";
-    const char* personalTip =
-        "Répertoire dans lequel se trouvent les cartes, les sauvegardes, et les replays du joueur.";
-    addText("Label15", "Répertoire d'installation :", {20, 50, 300, 18});
-    m_installFolder = addField("Text1", {20, 68, 620, 22}, utf8(installTip));
-    addText("Label17", installTip, {20, 92, 620, 18})->setStyleSheet(QStringLiteral("color: #555;"));
-    addText("Label16", "Répertoire personnel :", {20, 116, 300, 18});
-    m_personalFolder = addField("Text2", {20, 134, 620, 22}, utf8(personalTip));
-    addText("Label18", personalTip, {20, 158, 620, 18})->setStyleSheet(QStringLiteral("color: #555;"));
+    addText("Label15", "Répertoire d'installation :", {20, 50, 300, 18}, "InstallFolder");
+    m_installFolder = addField("Text1", {20, 68, 620, 22}, "InstallFolderTip");
+    addText("Label17", "Répertoire dans lequel est installé le jeux.", {20, 92, 620, 18}, "InstallFolderTip")
+        ->setStyleSheet(QStringLiteral("color: #555;"));
+    addText("Label16", "Répertoire personnel :", {20, 116, 300, 18}, "PersonalFolder");
+    m_personalFolder = addField("Text2", {20, 134, 620, 22}, "PersonalFolderTip");
+    addText("Label18",
+            "Répertoire dans lequel se trouvent les cartes, les sauvegardes, et les replays du joueur.",
+            {20, 158, 620, 18}, "PersonalFolderTip")
+        ->setStyleSheet(QStringLiteral("color: #555;"));
     // Where the folders above come from: our settings store or a Wine prefix.
     m_foldersFromStore = addText("lblFoldersFromStore", "Ces dossiers viennent des réglages de Marvok.",
                                  {20, 180, 620, 18}, "FoldersFromStore");
@@ -381,9 +386,9 @@ void Form1::buildProgramPage() {
         "Avertissement : Si vous modifiez ces informations, le programme pourra ne plus fonctionner "
         "correctement. Modifiez ces informations uniquement si le jeux n'est pas détecté ou si elles sont "
         "erronées.",
-        {20, 202, 620, 52})
+        {20, 202, 620, 52}, "FoldersWarning")
         ->setStyleSheet(QStringLiteral("color: #8a1c1c;"));
-    addText("Label46", "Aucune option n'est disponible pour l'instant", {20, 256, 620, 18});
+    addText("Label46", "Aucune option n'est disponible pour l'instant", {20, 256, 620, 18}, "NoOptions");
 
     addHeading("Label22", "Fichier de langue :", {20, 280, 300, 20}, "LangFile");
     m_languageFiles = new QListWidget(page);
@@ -391,7 +396,7 @@ void Form1::buildProgramPage() {
     m_languageFiles->setGeometry(20, 304, 220, 100);
     connect(m_languageFiles, &QListWidget::itemClicked, this, &Form1::showLanguageFileInfo);
 
-    m_chosenLanguageFile = addField("Text6", {20, 410, 220, 22}, {});
+    m_chosenLanguageFile = addField("Text6", {20, 410, 220, 22}, nullptr);
     auto* choose = new UserControl1(page);
     choose->setObjectName(QStringLiteral("UserControl15"));
     choose->setCaption(QStringLiteral("Choisir"));
@@ -399,12 +404,12 @@ void Form1::buildProgramPage() {
     choose->setGeometry(248, 410, 80, 21);
     connect(choose, &UserControl1::Click, this, &Form1::chooseLanguageFile);
 
-    addHeading("Label35", "Informations", {270, 304, 200, 20});
-    addText("Label36", "Language :", {270, 330, 90, 18});
+    addHeading("Label35", "Informations", {270, 304, 200, 20}, "Informations");
+    addText("Label36", "Language :", {270, 330, 90, 18}, "LanguageName");
     m_language = addText("Label39", "-", {360, 330, 280, 18});
-    addText("Label37", "Traductor :", {270, 352, 90, 18});
+    addText("Label37", "Traductor :", {270, 352, 90, 18}, "Translator");
     m_translator = addText("Label48", "-", {360, 352, 280, 18});
-    addText("Label52", "Version :", {270, 374, 90, 18});
+    addText("Label52", "Version :", {270, 374, 90, 18}, "Version");
     m_version = addText("Label53", "-", {360, 374, 280, 18});
 
     auto* save = new UserControl1(page);

@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "i18n/language_generator.h"
 #include "i18n/translate_form.h"
+#include "i18n/qt_language.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
@@ -132,6 +133,7 @@ StartupResult runStartup(const QStringList& arguments) {
     }
     composePlayerFolders(registry(), env);
     env.TradFileName = registry().GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"));
+    useQtLanguageOfFile(env.TradFileName);
     env.CommandLineAsTyped = commandLine;
     env.CommandLine = commandLine.toLower();
 

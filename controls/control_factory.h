@@ -22,4 +22,10 @@ UserControl1* makeButton(QWidget* parent, const char* name, const char* caption,
 // A label for a path too long for it: it keeps the whole path as its text and shows the middle cut.
 QLabel* makePathLabel(QWidget* parent, const char* name, const char* text, QRect at);
 
+// From now on `label` shows a caption too long for its width cut at the end with "…", and the whole
+// caption as its tooltip; its text stays whole. A caption that fits shows as before.
+void elideWithToolTip(QLabel* label);
+// What `label` shows of its caption in its present width.
+QString shownCaption(const QLabel* label);
+
 } // namespace marvok

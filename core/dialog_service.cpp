@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 
 namespace marvok {
 namespace {
@@ -18,16 +21,135 @@ QWidget* activeParent() {
     return QApplication::activeWindow();
 }
 
-// "*.big" becomes "*.[bB][iI][gG]": Qt's file dialogs follow the letter case of the file system.
-QString caseInsensitivePattern(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            out += u'[' + c.toLower() + c.toUpper() + u']';
-        else
-            out += c;
+struct NameFilter {
+    QString shown;        // as the dialog lists it: "Fichiers BIG (*.big)"
+    QStringList patterns; // "*.big"
+};
+
+// A filter's name as the pages write it in French ("Fichiers BIG"), in the language file's words
+// when it gives them ("BIG files").
+QString filterName(const QString& french) {
+    const auto translated = [](const char* key, const QString& value = QString()) -> std::optional<QString> {
+        if (CaptionStrings().value(QString::fromLatin1(key)).isEmpty())
+            return std::nullopt;
+        return captionText(key, value);
+    };
+    std::optional<QString> name;
+    if (french == u"Tous les fichiers")
+        name = translated("FilterAllFiles");
+    else if (french == u"Images")
+        name = translated("FilterImages");
+    else if (french.startsWith(u"Fichiers compressés "))
+        name = translated("FilterArchives", french.section(u' ', 2));
+    else if (french.startsWith(u"Fichiers ") || french.startsWith(u"Fichier "))
+        name = translated("FilterFiles", french.section(u' ', 1));
+    return name.value_or(french);
+}
+
+// The filters of a Windows filter text, in order, each shown as its name and its patterns as written
+// ("Fichiers BIG (*.big)"); a name that already ends with its patterns ("Tous les fichiers (*.*)")
+// does not show them twice.
+QList<NameFilter> nameFilters(const QString& windowsFilter) {
+    const QStringList parts = windowsFilter.split(u'|');
+    QList<NameFilter> filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        NameFilter filter;
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            filter.patterns << pattern.trimmed();
+        const QString written = u'(' + filter.patterns.join(u' ') + u')';
+        QString name = parts[i].trimmed();
+        if (name.endsWith(written))
+            name = name.chopped(written.size()).trimmed();
+        filter.shown = filterName(name) + u' ' + written;
+        filters << filter;
     }
-    return out;
+    return filters;
+}
+
+// Windows matches "*.*" against every name, with a dot or without.
+bool matchesAnyPattern(const QString& name, const QStringList& patterns) {
+    for (const QString& pattern : patterns) {
+        if (pattern == u"*.*" || pattern == u"*")
+            return true;
+        if (QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(name).hasMatch())
+            return true;
+    }
+    return patterns.isEmpty();
+}
+
+// The extension a name typed without one gets: "big" for "*.big"; none for "*.*".
+QString filterSuffix(const QStringList& patterns) {
+    if (patterns.isEmpty())
+        return QString();
+    const QString& first = patterns.front();
+    if (!first.startsWith(u"*."))
+        return QString();
+    const QString suffix = first.mid(2);
+    return suffix.contains(u'*') || suffix.contains(u'?') || suffix.contains(u'[') ? QString() : suffix;
+}
+
+// Qt's file model matches names with the letter case of the file system and "*.*" only against
+// names with a dot. The model here keeps every name (disabled when Qt's own filter refuses it) and
+// this proxy hides and enables names by Windows' rules.
+class WindowsNameFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setPatterns(const QStringList& patterns) {
+        m_patterns = patterns;
+        invalidateFilter();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return QSortFilterProxyModel::flags(index) | Qt::ItemIsEnabled;
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!model)
+            return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        return model->isDir(index) || matchesAnyPattern(model->fileName(index), m_patterns);
+    }
+
+private:
+    QStringList m_patterns;
+};
+
+QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                      const QString& initialPath) {
+    QFileDialog dialog(activeParent(), title, initialPath);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QList<NameFilter> filters = nameFilters(filter);
+    QStringList shown;
+    for (const NameFilter& each : filters)
+        shown << each.shown;
+    auto* proxy = new WindowsNameFilter(&dialog);
+    dialog.setProxyModel(proxy);
+    if (auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel()))
+        model->setNameFilterDisables(true);
+    const auto useFilter = [&dialog, proxy, filters](const QString& chosen) {
+        for (const NameFilter& each : filters) {
+            if (each.shown == chosen) {
+                proxy->setPatterns(each.patterns);
+                dialog.setDefaultSuffix(filterSuffix(each.patterns));
+                return;
+            }
+        }
+        proxy->setPatterns({});
+        dialog.setDefaultSuffix(QString());
+    };
+    if (!shown.isEmpty()) {
+        dialog.setNameFilters(shown);
+        useFilter(shown.front());
+    }
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
 }
 
 } // namespace
@@ -42,15 +164,15 @@ void setDialogService(DialogService* service) {
 }
 
 QString qtFilterFromWindows(const QString& windowsFilter) {
-    const QStringList parts = windowsFilter.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
-            patterns << caseInsensitivePattern(pattern.trimmed());
-        filters << parts[i] + u" (" + patterns.join(u' ') + u')';
-    }
-    return filters.join(u";;");
+    QStringList shown;
+    for (const NameFilter& filter : nameFilters(windowsFilter))
+        shown << filter.shown;
+    return shown.join(u";;");
+}
+
+bool filterMatches(const QString& windowsFilter, int index, const QString& fileName) {
+    const QList<NameFilter> filters = nameFilters(windowsFilter);
+    return index >= 0 && index < filters.size() && matchesAnyPattern(fileName, filters[index].patterns);
 }
 
 int QtDialogService::messageBox(int /*number*/, const QString& text, int style, const QString& title) {
@@ -58,6 +180,8 @@ int QtDialogService::messageBox(int /*number*/, const QString& text, int style, 
         return MsgResult::None;
     QMessageBox box(activeParent());
     box.setWindowTitle(title.isEmpty() ? ProgramTitle : title);
+    // Names in messages are data: "<b>x</b>" shows as written.
+    box.setTextFormat(Qt::PlainText);
     QString shown = text;
     box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (style & 0xF0) {
@@ -111,11 +235,11 @@ int QtDialogService::messageBox(int /*number*/, const QString& text, int style, 
 }
 
 QString QtDialogService::openFile(const QString& title, const QString& filter, const QString& initialPath) {
-    return QFileDialog::getOpenFileName(activeParent(), title, initialPath, qtFilterFromWindows(filter));
+    return runFileDialog(QFileDialog::AcceptOpen, title, filter, initialPath);
 }
 
 QString QtDialogService::saveFile(const QString& title, const QString& filter, const QString& initialPath) {
-    return QFileDialog::getSaveFileName(activeParent(), title, initialPath, qtFilterFromWindows(filter));
+    return runFileDialog(QFileDialog::AcceptSave, title, filter, initialPath);
 }
 
 std::optional<QString> QtDialogService::inputBox(const QString& prompt, const QString& title,

@@ -39,8 +39,11 @@ DialogService& dialogs();
 // Installs `service` (not owned); nullptr goes back to the Qt service.
 void setDialogService(DialogService* service);
 
-// The Qt filter text of a Windows filter; patterns match without regard to case.
+// The Qt filter text of a Windows filter, patterns shown as written: "Fichiers BIG (*.big)".
 QString qtFilterFromWindows(const QString& windowsFilter);
+// Whether filter `index` of a Windows filter lists `fileName`: without regard to case, and "*.*"
+// lists every name, with a dot or without.
+bool filterMatches(const QString& windowsFilter, int index, const QString& fileName);
 
 class QtDialogService : public DialogService {
 public:

@@ -3,21 +3,34 @@
 #include "core/dialog_service.h"
 
 namespace marvok {
+namespace {
+
+int showComposed(int number, const QString& text, int style, const QString& title,
+                 const FailureDetails& failure, const QString& value) {
+    return dialogs().messageBox(number, composeMessageText(number, text, failure, value), style,
+                                title.isEmpty() ? ProgramTitle : messageTitle(number, title));
+}
+
+} // namespace
 
 int ShowMessage(int number, const QString& text, int style, const QString& title,
                 const FailureDetails& failure) {
-    return dialogs().messageBox(number, composeMessageText(number, text, failure), style,
-                                title.isEmpty() ? ProgramTitle : title);
+    return showComposed(number, text, style, title, failure, QString());
 }
 
 int ShowTableMessage(int number, const QString& value) {
     const MessageInfo& info = messageInfo(number);
-    return ShowMessage(number, messageText(number, value), info.style, info.title);
+    return showComposed(number, messageText(number, value), info.style, info.title, FailureDetails(), value);
 }
 
 int ShowFailure(const FailureDetails& failure) {
     const MessageInfo& info = messageInfo(2);
-    return ShowMessage(2, info.text, info.style, info.title, failure);
+    FailureDetails shown = failure;
+    // QFile says "Unknown error" when it has no text of its own; the system's text for the number
+    // says more.
+    if (shown.number != 0 && (shown.description.isEmpty() || shown.description == u"Unknown error"))
+        shown.description = systemErrorText(shown.number);
+    return ShowMessage(2, info.text, info.style, info.title, shown);
 }
 
 int ShowFailure(const Failure& failure) {

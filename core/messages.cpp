@@ -5,6 +5,38 @@
 namespace marvok {
 namespace {
 
+struct CaptionTextEntry {
+    const char* key;
+    const char* french; // UTF-8
+};
+
+const CaptionTextEntry kCaptionTexts[] = {
+    // Main window: the home panel's line; tooltips of the home panel, the banner and the "Programme"
+    // page.
+    {"HomeHint", "Choisissez une page dans la colonne de gauche."},
+    {"NotInstalled", "Non installé"},
+    {"GeneralsTip", "Command & Conquer Generals"},
+    {"ZeroHourTip", "Command & Conquer Generals: Heure H"},
+    {"BFMETip", "La Bataille pour la Terre du Milieu"},
+    {"InstallFolderTip", "Répertoire dans lequel est installé le jeux."},
+    {"PersonalFolderTip",
+     "Répertoire dans lequel se trouvent les cartes, les sauvegardes, et les replays du joueur."},
+    // Progress window.
+    {"ProgressCreate", "Création de %1"},
+    {"ProgressHeader", "Ecriture du header"},
+    {"ProgressFiles", "Ecriture des fichiers"},
+    {"ProgressExtract", "Extraction"},
+    // File dialogs: the names of the filters that pages give in French.
+    {"FilterFiles", "Fichiers %1"},
+    {"FilterArchives", "Fichiers compressés %1"},
+    {"FilterAllFiles", "Tous les fichiers"},
+    {"FilterImages", "Images"},
+    // Labels of message 2's details in a translated program (language files ending their values
+    // are trimmed, so the blank after "n°" is ours).
+    {"FailureDetails", "Détails :"},
+    {"FailureError", "Erreur n°"},
+};
+
 const std::map<int, MessageInfo>& table() {
     using namespace MsgStyle;
     static const std::map<int, MessageInfo> messages = {
@@ -15,11 +47,7 @@ const std::map<int, MessageInfo>& table() {
           {}}},
         {1,
          {QStringLiteral("Le fichier spécifé existe déjà."), Critical, QStringLiteral("Extraction de BIG")}},
-        {2,
-         {QStringLiteral("Une erreur s'est produite, l'application va se terminer. Veuillez signaler cette "
-                         "erreur au concepteur du programme"),
-          Critical,
-          {}}},
+        {2, {QStringLiteral("L'opération a échoué. Rien n'a été modifié."), Critical, {}}},
         {3,
          {QStringLiteral("Le fichier %1 existe déjà. Êtes-vous sûr de vouloir l'écraser?"),
           YesNoCancelQuestion,
@@ -243,7 +271,59 @@ QString& MessageFileName() {
     return name;
 }
 
-QString composeMessageText(int number, const QString& text, const FailureDetails& failure) {
+// The title of message N, when it has one of its own, is the text "MsgTitleN".
+constexpr QStringView kMessageTitlePrefix = u"MsgTitle";
+
+QStringList captionTextKeys() {
+    QStringList keys;
+    for (const CaptionTextEntry& entry : kCaptionTexts)
+        keys << QString::fromLatin1(entry.key);
+    for (const auto& [number, info] : table()) {
+        if (!info.title.isEmpty() && info.title != ProgramTitle)
+            keys << kMessageTitlePrefix + QString::number(number);
+    }
+    return keys;
+}
+
+QString frenchCaptionText(const QString& key) {
+    for (const CaptionTextEntry& entry : kCaptionTexts) {
+        if (key == QLatin1String(entry.key))
+            return QString::fromUtf8(entry.french);
+    }
+    if (key.startsWith(kMessageTitlePrefix)) {
+        bool isNumber = false;
+        const int number = key.mid(kMessageTitlePrefix.size()).toInt(&isNumber);
+        if (isNumber)
+            return messageInfo(number).title;
+    }
+    return QString();
+}
+
+QString messageTitle(int number, const QString& title) {
+    const QString translated = CaptionStrings().value(kMessageTitlePrefix + QString::number(number));
+    return translated.isEmpty() ? title : translated;
+}
+
+QHash<QString, QString>& CaptionStrings() {
+    static QHash<QString, QString> strings;
+    return strings;
+}
+
+QString captionText(const char* key, const QString& value) {
+    const QString name = QString::fromLatin1(key);
+    QString text = CaptionStrings().value(name);
+    if (text.isEmpty())
+        text = frenchCaptionText(name);
+    return text.replace(QStringLiteral("%1"), value);
+}
+
+bool messageCarriesValue(int number) {
+    // Message 1 gets its file name after the text rather than in it.
+    return number == 1 || messageInfo(number).text.contains(u"%1");
+}
+
+QString composeMessageText(int number, const QString& text, const FailureDetails& failure,
+                           const QString& value) {
     const QString translated = number >= 0 && number < MessageCount ? MsgStrings()[number] : QString();
     const QString number2 = QString::number(failure.number);
     if (translated.isEmpty()) {
@@ -254,10 +334,14 @@ QString composeMessageText(int number, const QString& text, const FailureDetails
             return text + u"\r\n\r\nFile : " + MessageFileName();
         return text;
     }
+    // A translation that has room for the value gets it; one without shows alone, as older language
+    // files expect.
+    QString shown = translated;
+    shown.replace(QStringLiteral("%1"), number == 1 ? MessageFileName() : value);
     if (number == 2)
-        return translated + u"\r\n\r\nDétails :\r\nErreur n° " + number2 + u" : " + failure.description +
-               u", source : " + failure.source;
-    return translated;
+        return shown + u"\r\n\r\n" + captionText("FailureDetails") + u"\r\n" + captionText("FailureError") +
+               u' ' + number2 + u" : " + failure.description + u", source : " + failure.source;
+    return shown;
 }
 
 } // namespace marvok

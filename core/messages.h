@@ -2,7 +2,9 @@
 // The one table of the program's messages: number, French text, box style and title. Texts that a
 // caller completes with a value hold "%1" where the value goes. A language file replaces a text by
 // number through MsgStrings.
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 
@@ -54,7 +56,31 @@ std::array<QString, MessageCount>& MsgStrings();
 QString& MessageFileName();
 
 // The text the box shows for `number`, after the rules for messages 1 and 2 and the translation.
-QString composeMessageText(int number, const QString& text, const FailureDetails& failure = {});
+// `text` is the French text with its value built in; a translation holding "%1" gets `value` there
+// (message 1: MessageFileName()).
+QString composeMessageText(int number, const QString& text, const FailureDetails& failure = {},
+                           const QString& value = QString());
+
+// Whether the message shows a value: its French text holds "%1", or it is message 1 (the file name).
+bool messageCarriesValue(int number);
+
+// Texts that no control carries as a caption (tooltips, the progress window's texts, the labels of
+// message 2's details) are in one table, by translation key with their French text; a language file
+// translates them in its "LNG" section like captions.
+// The keys of the texts table, in table order.
+QStringList captionTextKeys();
+// The French text of `key` in the texts table; empty for a key not in it.
+QString frenchCaptionText(const QString& key);
+// The text of `key` in the program's language: the language file's text when it gives one, else the
+// French. "%1" is replaced by `value`.
+QString captionText(const char* key, const QString& value = QString());
+// The title of message `number` in the program's language: the language file's "MsgTitleN" when it
+// gives one, else `title`. The keys list of the texts table holds "MsgTitleN" for every message with a
+// title of its own.
+QString messageTitle(int number, const QString& title);
+
+// The language file's texts for the table's keys, refilled each time a language file is applied.
+QHash<QString, QString>& CaptionStrings();
 
 // Numbers of the messages added to the original table, for clear errors the original passed over.
 namespace Msg {

@@ -1,5 +1,7 @@
 #include "core/progress_window.h"
 
+#include "core/translation_keys.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -16,6 +18,19 @@ QPointer<frmProgress> g_window;
 // once; label changes, which may come for every file, at most every 50 ms.
 void paintNow(QWidget* widget) {
     widget->repaint();
+}
+
+// The BIG code passes its fixed French texts; they show in the program's language. Anything else
+// (a file name) shows as it is.
+QString inProgramLanguage(const QString& text) {
+    static const QString creating = frenchCaptionText(QStringLiteral("ProgressCreate")).section(u'%', 0, 0);
+    for (const char* key : {"ProgressHeader", "ProgressFiles", "ProgressExtract"}) {
+        if (text == frenchCaptionText(QString::fromLatin1(key)))
+            return captionText(key);
+    }
+    if (text.startsWith(creating))
+        return captionText("ProgressCreate", text.mid(creating.size()));
+    return text;
 }
 
 QElapsedTimer& sinceLabelPaint() {
@@ -48,8 +63,16 @@ void ProgressShow(const QString& Title, const QString& Text) {
     if (!g_window) {
         g_window = new frmProgress(QApplication::activeWindow());
     }
-    g_window->setWindowTitle(Title);
-    g_window->label()->setText(Text);
+    // Shown already for the same operation (callers compare the title they gave, which a translated
+    // window no longer shows): only the label changes.
+    constexpr char kGivenTitle[] = "givenTitle";
+    if (g_window->isVisible() && g_window->property(kGivenTitle).toString() == Title) {
+        ProgressText(Text);
+        return;
+    }
+    g_window->setProperty(kGivenTitle, Title);
+    g_window->setWindowTitle(inProgramLanguage(Title));
+    g_window->label()->setText(inProgramLanguage(Text));
     g_window->show();
     g_window->raise();
     // Let the window system map the window, then paint it completely before the caller's work.
@@ -61,7 +84,7 @@ void ProgressShow(const QString& Title, const QString& Text) {
 void ProgressText(const QString& Text) {
     if (!g_window)
         return;
-    g_window->label()->setText(Text);
+    g_window->label()->setText(inProgramLanguage(Text));
     if (sinceLabelPaint().elapsed() >= 50) {
         paintNow(g_window->label());
         sinceLabelPaint().restart();

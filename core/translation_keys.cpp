@@ -1,7 +1,11 @@
 #include "core/translation_keys.h"
 
+#include "core/messages.h"
+
+#include <QLabel>
 #include <QObject>
 #include <QVariant>
+#include <QWidget>
 
 namespace marvok {
 
@@ -15,6 +19,24 @@ QString translationKey(const QObject* control) {
 
 QString arrayName(const char* name, int index) {
     return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
+}
+
+void setTextKey(QLabel* label, const char* key) {
+    label->setProperty(TextKeyProperty, QString::fromLatin1(key));
+    label->setText(captionText(key));
+}
+
+QString textKey(const QObject* label) {
+    return label->property(TextKeyProperty).toString();
+}
+
+void setToolTipKey(QWidget* widget, const char* key) {
+    widget->setProperty(ToolTipKeyProperty, QString::fromLatin1(key));
+    widget->setToolTip(captionText(key));
+}
+
+QString toolTipKey(const QObject* widget) {
+    return widget->property(ToolTipKeyProperty).toString();
 }
 
 } // namespace marvok

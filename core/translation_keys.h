@@ -1,18 +1,34 @@
 #pragma once
 // Every translatable control carries a short key fixed when it is built; a language file gives the
 // text for each key. Several controls may share a key.
+// Texts that no control carries as a caption are in the texts table (core/messages.h).
+#include "core/messages.h"
+
 #include <QString>
 
 class QObject;
+class QLabel;
+class QWidget;
 
 namespace marvok {
 
 inline constexpr char TranslationKeyProperty[] = "translationKey";
+inline constexpr char ToolTipKeyProperty[] = "toolTipKey";
 
 void setTranslationKey(QObject* control, const char* key);
 QString translationKey(const QObject* control);
 
 // Object names of controls of an array: "Label2(4)".
 QString arrayName(const char* name, int index);
+
+// Gives `label` the text of `key` of the texts table now and again whenever a language file is
+// applied (a text the generator's template does not list).
+inline constexpr char TextKeyProperty[] = "textKey";
+void setTextKey(QLabel* label, const char* key);
+QString textKey(const QObject* label);
+
+// Gives `widget` the tooltip of `key` now and again whenever a language file is applied.
+void setToolTipKey(QWidget* widget, const char* key);
+QString toolTipKey(const QObject* widget);
 
 } // namespace marvok

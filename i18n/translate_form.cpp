@@ -127,6 +127,19 @@ void TranslateForm(const QString& path) {
                 setControlCaption(control, text);
         }
     }
+    CaptionStrings().clear();
+    for (const QString& key : captionTextKeys())
+        CaptionStrings().insert(key, file->value(captions, key));
+    for (QWidget* window : openWindows()) {
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const QString key = toolTipKey(widget);
+            if (!key.isEmpty())
+                widget->setToolTip(captionText(key.toLatin1().constData()));
+            const QString text = textKey(widget);
+            if (!text.isEmpty())
+                setControlCaption(widget, captionText(text.toLatin1().constData()));
+        }
+    }
     const QString messages = QStringLiteral("MsgStrings");
     for (int number = 0; number < MessageCount; ++number)
         MsgStrings()[number] = file->value(messages, QString::number(number));

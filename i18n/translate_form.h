@@ -26,7 +26,8 @@ QList<QObject*> keyedControls(const QWidget* window);
 bool controlCaption(const QObject* control, QString* caption);
 bool setControlCaption(QObject* control, const QString& caption);
 
-// Applies the language file at `path` to every open window and refills MsgStrings from it, unless
+// Applies the language file at `path` to every open window (captions by translation key, tooltips by
+// tooltip key) and refills MsgStrings and the texts table's CaptionStrings from it, unless
 // its language is "Fr" (exactly: the built-in French). A file that cannot be read is not applied at
 // all, and a key that is absent or empty leaves the built-in French caption.
 void TranslateForm(const QString& path);

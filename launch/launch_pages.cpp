@@ -50,6 +50,18 @@ StartupOptionsPage::StartupOptionsPage(QWidget* panel)
     connect(m_options, &QListWidget::itemClicked, this, &StartupOptionsPage::showDescription);
     UserControl1* save = makeButton(this, "UserControl12", "Enregistrer", "Save", {540, 380, 100, 21});
     connect(save, &UserControl1::Click, this, &StartupOptionsPage::save);
+    // The page's former fixed choices, now listed from soptions.ini: kept, hidden, so that language
+    // files and the generator's template keep their keys.
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* key;
+    } formerChoices[] = {{"Label13(0)", "Pas de logo", "NoLogo"},
+                         {"Label13(1)", "Pas de ShellMap", "NoShellMap"},
+                         {"Label13(2)", "Pas de shaders", "NoShaders"},
+                         {"Label51", "Pas de son", "NoAudio"}};
+    for (const auto& choice : formerChoices)
+        makeLabel(this, choice.name, choice.caption, choice.key, {})->hide();
 }
 
 void StartupOptionsPage::LoadStartupOptions() {

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools
+    qt6-translations-l10n
     libdevil-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

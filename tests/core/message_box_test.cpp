@@ -2,6 +2,7 @@
 #include "core/scripted_dialogs.h"
 #include "tests/support/qt_printers.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace marvok;
@@ -12,6 +13,7 @@ class MessageBoxTest : public ::testing::Test {
 protected:
     void TearDown() override {
         MsgStrings().fill(QString());
+        CaptionStrings().clear();
         MessageFileName().clear();
     }
     ScriptedDialogService dialogs;
@@ -40,10 +42,8 @@ TEST_F(MessageBoxTest, Message2AddsTheDetailsWithTheLabelsOfItsLanguage) {
     ShowFailure(kFailure);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text,
-              QStringLiteral("Une erreur s'est produite, l'application va se terminer. Veuillez "
-                             "signaler cette erreur au concepteur du programme\r\n\r\nDetails :\r\n"
-                             "Error 53 : Fichier introuvable, source : mBIG"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("L'opération a échoué. Rien n'a été modifié.\r\n\r\nDetails :\r\n"
+                                            "Error 53 : Fichier introuvable, source : mBIG"));
     EXPECT_EQ(shown[0].title, QStringLiteral("Marvok 2"));
     EXPECT_EQ(shown[1].text, QStringLiteral("An error occurred.\r\n\r\nDétails :\r\nErreur n° 53 : Fichier "
                                             "introuvable, source : mBIG"));
@@ -87,4 +87,67 @@ TEST(MessageTable, ValuesGoWhereTheTextSays) {
     for (int number :
          {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27})
         EXPECT_FALSE(messageInfo(number).text.isEmpty()) << number;
+}
+
+TEST_F(MessageBoxTest, TheDetailsCarryTheSystemsReason) {
+    struct Case {
+        FailureDetails failure;
+        const char* description; // as shown
+    };
+    const Case cases[] = {
+        {{ENOSPC, QString(), QStringLiteral("/x/a.big")}, "No space left on device"},
+        {{EFBIG, QStringLiteral("Unknown error"), QStringLiteral("/x/a.big")}, "File too large"},
+        {{EACCES, QStringLiteral("Permission denied"), QStringLiteral("/x/a.big")}, "Permission denied"},
+        // A fault of the content has no system number: its own reason stays.
+        {{0, QStringLiteral("damaged index"), QStringLiteral("/x/a.big")}, "damaged index"},
+    };
+    for (const Case& c : cases)
+        ShowFailure(c.failure);
+    ShowFailure(Failure::fromSystem(FailedAction::Write, QStringLiteral("/x/b.csf"), ENOSPC));
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(shown[i].text, u"L'opération a échoué. Rien n'a été modifié.\r\n\r\nDetails :\r\nError " +
+                                     QString::number(cases[i].failure.number) + u" : " +
+                                     QString::fromUtf8(cases[i].description) + u", source : /x/a.big");
+        EXPECT_FALSE(shown[i].text.contains(u"terminer")) << i;
+    }
+    EXPECT_TRUE(shown.back().text.endsWith(u" : No space left on device, source : /x/b.csf"));
+}
+
+TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
+    MessageFileName() = QStringLiteral("/x/a.ini");
+    MsgStrings()[1] = QStringLiteral("Exists: %1");
+    MsgStrings()[9] = QStringLiteral("Delete the map %1?");
+    MsgStrings()[19] = QStringLiteral("Saved."); // without "%1": shown alone
+    MsgStrings()[2] = QStringLiteral("Failed (%1).");
+    CaptionStrings().insert(QStringLiteral("FailureDetails"), QStringLiteral("Details:"));
+    CaptionStrings().insert(QStringLiteral("FailureError"), QStringLiteral("Error"));
+    ShowTableMessage(1);
+    ShowTableMessage(9, QStringLiteral("<b>Carte‹</b>"));
+    ShowTableMessage(19, QStringLiteral("a.csf"));
+    ShowFailure(kFailure);
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Exists: /x/a.ini"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("Delete the map <b>Carte‹</b>?"));
+    EXPECT_EQ(shown[2].text, QStringLiteral("Saved."));
+    // Message 2 has no value of its own; its details follow, with the labels of the language file.
+    EXPECT_EQ(shown[3].text,
+              QStringLiteral("Failed ().\r\n\r\nDetails:\r\nError 53 : Fichier introuvable, source : mBIG"));
+}
+
+TEST_F(MessageBoxTest, TitlesOfTheirOwnAreTranslatedToo) {
+    EXPECT_TRUE(captionTextKeys().contains(QStringLiteral("MsgTitle16")));
+    EXPECT_FALSE(captionTextKeys().contains(QStringLiteral("MsgTitle15"))); // the program's title
+    EXPECT_EQ(frenchCaptionText(QStringLiteral("MsgTitle4")), QStringLiteral("Supprimer une ShellMap"));
+    ShowTableMessage(16);
+    CaptionStrings().insert(QStringLiteral("MsgTitle16"), QStringLiteral("Error"));
+    ShowTableMessage(16);
+    ShowTableMessage(5); // no title of its own
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Erreur"));
+    EXPECT_EQ(shown[1].title, QStringLiteral("Error"));
+    EXPECT_EQ(shown[2].title, QStringLiteral("Marvok 2"));
 }

@@ -54,6 +54,23 @@ void expectWellFormed(const char* name, const QString& language) {
         << name;
 }
 
+// Every number the program uses has a text, with "%1" exactly where the message shows a value; no
+// text for a number nothing shows.
+void expectEveryMessage(const char* name, const LanguageFile& file) {
+    for (int number = 0; number < MessageCount; ++number) {
+        const QString french = messageInfo(number).text;
+        const QString translated = file.value(QStringLiteral("MsgStrings"), QString::number(number));
+        EXPECT_EQ(translated.isEmpty(), french.isEmpty()) << name << ": message " << number;
+        if (!translated.isEmpty()) {
+            EXPECT_EQ(translated.contains(u"%1"), messageCarriesValue(number))
+                << name << ": message " << number;
+        }
+        EXPECT_LE(translated.count(u"%1"), 1) << name << ": message " << number;
+    }
+    for (const QString& key : file.keys(QStringLiteral("MsgStrings")))
+        EXPECT_EQ(key, QString::number(key.toInt())) << name << ": " << key.toStdString();
+}
+
 } // namespace
 
 TEST(DeliveredLanguageFiles, EnglishTranslatesEveryKeyOptionAndMessage) {
@@ -66,20 +83,18 @@ TEST(DeliveredLanguageFiles, EnglishTranslatesEveryKeyOptionAndMessage) {
         EXPECT_TRUE(windowKeys.contains(QString::fromLatin1(key))) << key;
     const QStringList options = optionNames();
     ASSERT_FALSE(options.isEmpty());
-    // Exactly the keys of the windows and the options: a key no control carries is a stale one.
+    // Exactly the keys of the windows, of the texts table and the options: a key nothing uses is a
+    // stale one.
+    const QStringList texts = captionTextKeys();
     const QStringList captions = english->keys(QStringLiteral("LNG"));
-    EXPECT_EQ(folded(captions), folded(windowKeys) + folded(options));
-    for (const QString& key : windowKeys + options)
+    EXPECT_EQ(folded(captions), folded(windowKeys) + folded(texts) + folded(options));
+    for (const QString& key : windowKeys + texts + options)
         EXPECT_FALSE(english->value(QStringLiteral("LNG"), key).isEmpty()) << key.toStdString();
-
-    for (int number = 0; number < MessageCount; ++number) {
-        const QString french = messageInfo(number).text;
-        const QString translated = english->value(QStringLiteral("MsgStrings"), QString::number(number));
-        EXPECT_EQ(translated.isEmpty(), french.isEmpty()) << "message " << number;
-        EXPECT_EQ(translated.contains(u"%1"), french.contains(u"%1")) << "message " << number;
-    }
-    for (const QString& key : english->keys(QStringLiteral("MsgStrings")))
-        EXPECT_EQ(key, QString::number(key.toInt())) << key.toStdString();
+    for (const QString& key : texts)
+        EXPECT_EQ(english->value(QStringLiteral("LNG"), key).contains(u"%1"),
+                  frenchCaptionText(key).contains(u"%1"))
+            << key.toStdString();
+    expectEveryMessage("English.lng", *english);
 }
 
 TEST(DeliveredLanguageFiles, FrenchIsNotAppliedButDescribesEveryOption) {
@@ -87,8 +102,14 @@ TEST(DeliveredLanguageFiles, FrenchIsNotAppliedButDescribesEveryOption) {
     const auto french = LanguageFile::read(delivered("Francais.lng"));
     ASSERT_TRUE(french.has_value());
     const QStringList options = optionNames();
-    EXPECT_EQ(folded(french->keys(QStringLiteral("LNG"))), folded(options));
+    // Not applied; its captions, when it has some, are for keys the program uses.
+    const QSet<QString> known = folded(test::everyWindowKey()) + folded(captionTextKeys()) + folded(options);
+    EXPECT_TRUE(folded(french->keys(QStringLiteral("LNG"))).contains(folded(options)));
+    for (const QString& key : french->keys(QStringLiteral("LNG")))
+        EXPECT_TRUE(known.contains(key.toCaseFolded())) << key.toStdString();
     for (const QString& option : options)
         EXPECT_FALSE(french->value(QStringLiteral("LNG"), option).isEmpty()) << option.toStdString();
     EXPECT_TRUE(french->value(QStringLiteral("LNG"), QStringLiteral("win")).contains(u"fenêtre"));
+    expectEveryMessage("Francais.lng", *french);
+    EXPECT_EQ(french->value(QStringLiteral("MsgStrings"), QStringLiteral("2")), messageInfo(2).text);
 }

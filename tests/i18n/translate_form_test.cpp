@@ -36,8 +36,14 @@ QString caption(const QObject* control) {
 
 class TranslateFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { MsgStrings().fill(QString()); }
-    void TearDown() override { MsgStrings().fill(QString()); }
+    void SetUp() override {
+        MsgStrings().fill(QString());
+        CaptionStrings().clear();
+    }
+    void TearDown() override {
+        MsgStrings().fill(QString());
+        CaptionStrings().clear();
+    }
 
     QString languageFile(const QByteArray& bytes) {
         const QString path = folder.file(QStringLiteral("Language.lng"));
