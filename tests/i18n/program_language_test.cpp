@@ -213,8 +213,9 @@ TEST(QtLanguage, TheProgramsStartChoosesQtsLanguage) {
             writeBytes(path, c.file);
         }
         ScriptedDialogService dialogs;
-        RegistryRuntime(games.store())
-            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), path);
+        ASSERT_TRUE(RegistryRuntime(games.store())
+                        .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), path)
+                        .ok());
         std::unique_ptr<Form1> window(runStartup(QString()).mainWindow);
         ASSERT_NE(window, nullptr);
         QMessageBox box;
@@ -240,8 +241,10 @@ protected:
         forgetTranslations();
         games.reset(); // it puts back the environment it found
         games = std::make_unique<GameSetup>();
-        RegistryRuntime(games->store())
-            .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), languageFile);
+        ASSERT_TRUE(
+            RegistryRuntime(games->store())
+                .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), languageFile)
+                .ok());
         window.reset(runStartup(QString()).mainWindow);
         ASSERT_NE(window, nullptr);
     }
