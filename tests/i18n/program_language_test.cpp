@@ -439,10 +439,7 @@ TEST(EveryWindowInEnglish, NoVisibleTextStaysFrench) {
         QStringLiteral("▲"),
         QStringLiteral("▼"),
     };
-    // Controls whose pages get their keys in changes of their own (the CSF page's languages, the
-    // replay menu, the game lists of the install and ShellMap dialogs). Strike them as they do.
-    const QSet<QString> translatedElsewhere = {QStringLiteral("cmbLanguage"), QStringLiteral("mnuRep"),
-                                               QStringLiteral("Combo1")};
+    const QSet<QString> translatedElsewhere;
     QStringList stillFrench;
     for (int i = 0; i < int(windows.size()); ++i) {
         const QMap<QString, QString> english = visibleTexts(windows[i].get());
