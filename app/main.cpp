@@ -1,8 +1,11 @@
 #include "app/startup.h"
+#include "core/safe_write.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // A write past `ulimit -f` is then an ordinary failure, reported, instead of a silent kill.
+    marvok::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvok 2"));
     const marvok::StartupResult started =

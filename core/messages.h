@@ -74,6 +74,7 @@ constexpr int ReplayDeleteFailed = 39;
 constexpr int ShellMapGameNotInstalled = 40;
 // BIG editor and preview: 50 to 59.
 constexpr int BigExtractionIncomplete = 50;
+constexpr int BigIndexTooLarge = 51;
 // Install dialogs: 60 to 69.
 constexpr int InstallGameNotChosen = 60;
 constexpr int InstallGameNotInstalled = 61;

@@ -1,6 +1,6 @@
 #include "csf/csf_editor_page.h"
 
-#include "big/general_operations.h"
+#include "core/general_operations.h"
 #include "controls/control_factory.h"
 #include "controls/user_control1.h"
 #include "core/dialog_service.h"

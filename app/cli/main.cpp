@@ -1,4 +1,5 @@
 // marvok-cli: the program's BIG, CSF and replay code for modders' scripts.
+#include "core/safe_write.h"
 #include "app/cli/big_commands.h"
 #include "app/cli/cli_support.h"
 #include "app/cli/csf_commands.h"
@@ -43,6 +44,8 @@ bool isHelp(const QString& argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past `ulimit -f` is then an ordinary failure, reported, instead of a silent kill.
+    marvok::ignoreFileSizeSignal();
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 

@@ -1,4 +1,4 @@
-#include "big/general_operations.h"
+#include "core/general_operations.h"
 #include "big/window_progress.h"
 #include "core/messages.h"
 #include "core/progress_window.h"
@@ -148,8 +148,9 @@ TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
     const DialogCall shown = dialogs.messages()[0];
     EXPECT_EQ(shown.number, 2);
     EXPECT_EQ(shown.style, MsgStyle::Critical);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("Error 62 : "))) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("source : mBIG.ReadArchiveIndex")));
+    // The file and the reason, in the details of message 2.
+    EXPECT_TRUE(shown.text.contains(broken)) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("the index claims 5000 entries"))) << shown.text.toStdString();
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(button("cmdBAdd")->isEnabled());
     // The last good archive is still the open one.
@@ -198,7 +199,7 @@ TEST_F(BigEditorPageTest, AddedFilesGoUnderTheirFoldersAndAreSavedInTheOrderAdde
         input.text,
         QStringLiteral("Veuillez entrer le nom qui servira à identifier ce fichier dans le fichier BIG."));
     EXPECT_EQ(input.initialPath, added.mid(1).replace(u'/', u'\\'));
-    EXPECT_EQ(dialogs.calls()[0].filter, QStringLiteral("Tous les fichiers (*.*)|*.*"));
+    EXPECT_EQ(dialogs.calls()[0].filter, QStringLiteral("Tous les fichiers|*"));
 
     QTreeWidgetItem* leaf = node(added);
     EXPECT_EQ(leaf->text(0), QStringLiteral("new.ini"));
@@ -207,7 +208,7 @@ TEST_F(BigEditorPageTest, AddedFilesGoUnderTheirFoldersAndAreSavedInTheOrderAdde
     const QString saved = folder.file(QStringLiteral("saved.big"));
     const ArchiveEntries written = saveAs(saved);
     EXPECT_EQ(dialogs.calls().back().filter,
-              QStringLiteral("Fichiers BIG|*.big|Tous les fichiers (*.*)|*.*"));
+              QStringLiteral("Fichiers BIG|*.big|Tous les fichiers|*"));
     EXPECT_EQ(names(written), QStringList({QStringLiteral("a.ini"), QStringLiteral("d\\b.ini"),
                                            QStringLiteral("d\\e\\c.ini"), QStringLiteral("d\\new.ini")}));
     EXPECT_EQ(dataOf(saved, written[1]), "bbbbb");
@@ -239,11 +240,16 @@ TEST_F(BigEditorPageTest, AddingTheSameFileTwiceKeepsOneNode) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(BigEditorPageTest, ACancelledNamePromptAddsTheFileAtTheRootWithoutName) {
+TEST_F(BigEditorPageTest, ACancelledNamePromptAddsNothing) {
     press("cmdBNew");
     const QString file = source(QStringLiteral("f.ini"), "f");
     dialogs.answerOpenFile(file);
     dialogs.cancelInput();
+    press("cmdBAdd");
+    EXPECT_TRUE(shape().isEmpty());
+    // An empty name typed on purpose is still the user's choice.
+    dialogs.answerOpenFile(file);
+    dialogs.answerInput(QString());
     press("cmdBAdd");
     EXPECT_EQ(shape(), QStringList({u' ' + file}));
 }
@@ -325,7 +331,7 @@ TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
     press("cmdBSave");
     ASSERT_EQ(messageNumbers(), std::vector<int>{2});
     EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
-    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("source : mBIG.WriteArchive")));
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("No such file or directory")));
     EXPECT_EQ(readBytes(target), "the user's archive");
     EXPECT_EQ(shape(), before);
     EXPECT_TRUE(button("cmdBSave")->isVisible());

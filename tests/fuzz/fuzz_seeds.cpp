@@ -41,13 +41,14 @@ void bigSeeds(const QString& out) {
     const auto fromFile = [&](const QString& source, const char* name) {
         return SaveItem::fromFile(source, QString::fromLatin1(name));
     };
-    check(WriteArchive(out + u"/none.big", {}, {}, {}, nullptr), QStringLiteral("none.big"));
-    check(WriteArchive(out + u"/one.big", {fromFile(data, "data\\one.ini")}, {}, {}, nullptr),
+    check(WriteArchive(out + u"/none.big", {}, {}, {}, nullptr).ok(), QStringLiteral("none.big"));
+    check(WriteArchive(out + u"/one.big", {fromFile(data, "data\\one.ini")}, {}, {}, nullptr).ok(),
           QStringLiteral("one.big"));
     check(WriteArchive(out + u"/several.big",
                        {fromFile(data, "Data\\INI\\a.ini"), fromFile(out + u"/empty.bin", "empty"),
                         fromFile(data, "/art/b.tga"), fromFile(data, "..\\c\xe9.w3d")},
-                       {}, {}, nullptr, nullptr, ArchiveMagic::Big4),
+                       {}, {}, nullptr, ArchiveMagic::Big4)
+              .ok(),
           QStringLiteral("several.big"));
     QFile::remove(data);
     QFile::remove(out + u"/empty.bin");
