@@ -2,13 +2,13 @@
 
 #include "big/big_archive.h"
 #include "big/big_demo.h"
-#include "core/ini_runtime.h"
 #include "core/game_environment.h"
+#include "core/ini_runtime.h"
 #include "core/paths.h"
 #include "core/registry_runtime.h"
 #include "csf/csf_demo.h"
-#include "launch/startup_options.h"
 #include "install/install_demo.h"
+#include "launch/startup_options.h"
 #include "replays/replay_demo.h"
 #include "shellmaps/shellmap_demo.h"
 
@@ -135,8 +135,8 @@ bool addModSamples(const DemoFolders& folders) {
     for (int game = 0; game < GameCount; ++game) {
         for (const char* mod : mods[game]) {
             const QString archive = joinPath(folders.install[game], QString::fromLatin1(mod));
-            ok = WriteArchive(archive, {SaveItem::fromFile(readme, QStringLiteral("Data\\INI\\Mod.ini"))}, {}, {},
-                              nullptr)
+            ok = WriteArchive(archive, {SaveItem::fromFile(readme, QStringLiteral("Data\\INI\\Mod.ini"))}, {},
+                              {}, nullptr)
                      .ok() &&
                  ok;
         }
@@ -190,14 +190,15 @@ bool makeDemoEnvironment(const QString& root, const QString& deliveredFolder, QS
              const QString english = joinPath(folders.program, QStringLiteral("English.lng"));
              RegistryRuntime registry(folders.registry);
              registry.SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"), english);
-             return QFile::exists(english) &&
-                    registry.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")) == english;
+             return QFile::exists(english) && registry.GetString(HKEY_LOCAL_MACHINE, SettingsKey,
+                                                                 QStringLiteral("TradFileName")) == english;
          }},
         {"the start-up options, maps and runner", [&] { return addLaunchSamples(folders); }},
         {"the mods", [&] { return addModSamples(folders); }},
         {"the string tables", [&] { return addCsfSamples(folders); }},
         {"the replays", [&] { return addReplaySamples(folders); }},
-        {"the BIG archives", [&] { return addBigDemoContent(folders.install[ZeroHour], folders.personal, nullptr); }},
+        {"the BIG archives",
+         [&] { return addBigDemoContent(folders.install[ZeroHour], folders.personal, nullptr); }},
         {"the packages to install", [&] { return writeInstallDemoArchives(packagesFolder(folders)); }},
         {"the ShellMaps",
          [&] {

@@ -214,8 +214,8 @@ CopyResult copyRange(int from, quint64 fromOffset, int to, quint64 toOffset, qui
     while (copied < length) {
         auto in = loff_t(fromOffset + copied);
         auto out = loff_t(toOffset + copied);
-        const ssize_t done =
-            ::copy_file_range(from, &in, to, &out, std::size_t(std::min<quint64>(length - copied, 1 << 30)), 0);
+        const ssize_t done = ::copy_file_range(from, &in, to, &out,
+                                               std::size_t(std::min<quint64>(length - copied, 1 << 30)), 0);
         if (done > 0) {
             copied += quint64(done);
             continue;
@@ -235,8 +235,9 @@ CopyResult copyRange(int from, quint64 fromOffset, int to, quint64 toOffset, qui
     if (buffer.isEmpty())
         buffer.resize(kChunkLength);
     while (copied < length) {
-        const ssize_t got = readAt(from, buffer.data(), size_t(std::min<quint64>(length - copied, kChunkLength)),
-                                   fromOffset + copied);
+        const ssize_t got =
+            readAt(from, buffer.data(), size_t(std::min<quint64>(length - copied, kChunkLength)),
+                   fromOffset + copied);
         if (got == 0)
             return CopyResult::EndOfSource;
         if (got < 0) {
@@ -312,8 +313,8 @@ private:
             PreparedItem prepared{&item, {}, 0, 0};
             if (item.Kind == SaveItemKind::Kept) {
                 if (item.EntryNumber < 0 || item.EntryNumber >= m_index.size())
-                    return readFailure(m_keptFrom, QStringLiteral("the open archive has no entry %1")
-                                                       .arg(item.EntryNumber));
+                    return readFailure(
+                        m_keptFrom, QStringLiteral("the open archive has no entry %1").arg(item.EntryNumber));
                 const ArchiveEntry& entry = m_index[item.EntryNumber];
                 const auto name = encodeWindows1252(entry.Name);
                 if (!name || name->contains('\0'))
@@ -330,8 +331,9 @@ private:
                 if (::stat(native(item.SourcePath).constData(), &status) != 0)
                     return Failure::fromSystem(FailedAction::Read, item.SourcePath, errno);
                 if (!S_ISREG(status.st_mode))
-                    return readFailure(item.SourcePath,
-                                       QStringLiteral("it is not a plain file (a folder, a pipe or a device)"));
+                    return readFailure(
+                        item.SourcePath,
+                        QStringLiteral("it is not a plain file (a folder, a pipe or a device)"));
                 if (quint64(status.st_size) > kMaxArchiveLength)
                     return refuseLength(firstData + dataLength + quint64(status.st_size));
                 prepared.name = *name;
@@ -452,8 +454,8 @@ private:
         return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
     }
 
-    Status copyFrom(int source, const QString& sourcePath, quint64 offset, quint64 size, int target, quint64 at,
-                    QByteArray& buffer) {
+    Status copyFrom(int source, const QString& sourcePath, quint64 offset, quint64 size, int target,
+                    quint64 at, QByteArray& buffer) {
         int error = 0;
         const CopyResult result = copyRange(source, offset, target, at, size, buffer, error);
         if (result == CopyResult::Done)
@@ -479,8 +481,9 @@ private:
 Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const QString& archivePath,
                   const QString& targetPath, QByteArray& buffer) {
     if (quint64(entry.Offset) + entry.Size > archive.size())
-        return readFailure(archivePath,
-                           QStringLiteral("the data of the entry \"%1\" lie past the end of the file").arg(entry.Name));
+        return readFailure(
+            archivePath,
+            QStringLiteral("the data of the entry \"%1\" lie past the end of the file").arg(entry.Name));
     AtomicFile target(targetPath);
     if (Status opened = target.open(); !opened)
         return opened;
@@ -514,7 +517,8 @@ public:
         const QString fileName = extractionFileName(entryName);
         QStringList parts = nameParts(entryName);
         if (fileName.isEmpty() || parts.isEmpty())
-            return unsafe(entryName, QStringLiteral("it names no file (its last part is empty, \".\" or \"..\")"));
+            return unsafe(entryName,
+                          QStringLiteral("it names no file (its last part is empty, \".\" or \"..\")"));
         if (m_layout == ExtractionLayout::Flat)
             parts = QStringList{fileName};
         for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
@@ -570,7 +574,8 @@ private:
         return folder.folded.value(name.toCaseFolded());
     }
 
-    Status addFolder(const QString& parentKey, const QString& key, const QString& part, const QString& entryName) {
+    Status addFolder(const QString& parentKey, const QString& key, const QString& part,
+                     const QString& entryName) {
         Folder& parent = m_folders[parentKey];
         const QString onDisk = nameOnDisk(parent, part);
         const QString path = joinPath(parent.path, onDisk.isEmpty() ? part : onDisk);
@@ -643,10 +648,9 @@ IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, Fai
         return pastEnd(indexRoom / (kRecordFixedLength + 1));
     // A sparse file can hold any count; an index in memory cannot.
     const auto tooMany = [&](const QString& limit) {
-        return failed(Failure::because(FailedAction::TooLarge, path,
-                                       QStringLiteral("the index claims %1 entries, more than %2")
-                                           .arg(count)
-                                           .arg(limit)));
+        return failed(Failure::because(
+            FailedAction::TooLarge, path,
+            QStringLiteral("the index claims %1 entries, more than %2").arg(count).arg(limit)));
     };
     if (count > MaxIndexEntries)
         return tooMany(QStringLiteral("the %1 an archive may have").arg(MaxIndexEntries));
@@ -661,7 +665,8 @@ IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, Fai
 
     ArchiveEntries entries;
     QFile reading;
-    if (!reading.open(file.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) ||
+    if (!reading.open(file.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                      QFileDevice::DontCloseHandle) ||
         !reading.seek(kHeaderLength))
         return failed(Failure::fromSystem(FailedAction::Read, path, EIO));
     try {
@@ -759,12 +764,14 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
         struct stat status {};
         if (lstat(native(target).constData(), &status) == 0) {
             if (S_ISLNK(status.st_mode)) {
-                skip(number, Failure::because(FailedAction::Write, target,
-                                              QStringLiteral("it is a symbolic link, which is not followed")));
+                skip(number,
+                     Failure::because(FailedAction::Write, target,
+                                      QStringLiteral("it is a symbolic link, which is not followed")));
                 continue;
             }
             if (!S_ISREG(status.st_mode)) {
-                skip(number, Failure::because(FailedAction::Write, target, QStringLiteral("it is not a regular file")));
+                skip(number, Failure::because(FailedAction::Write, target,
+                                              QStringLiteral("it is not a regular file")));
                 continue;
             }
             if (status.st_dev == archive.status().st_dev && status.st_ino == archive.status().st_ino) {

@@ -79,7 +79,8 @@ enum class ArchiveMagic { BigF, Big4 };
 // nothing is left behind. A name Windows-1252 cannot hold fails with action Encode and the name as
 // `path`; an archive past 4 GiB with action TooLarge.
 Status WriteArchive(const QString& path, const SaveList& list, const ArchiveEntries& index,
-                    const QString& keptFrom, ArchiveProgress* progress, ArchiveMagic magic = ArchiveMagic::BigF);
+                    const QString& keptFrom, ArchiveProgress* progress,
+                    ArchiveMagic magic = ArchiveMagic::BigF);
 // The same with the open archive.
 Status WriteArchive(const QString& path, const SaveList& list, ArchiveProgress* progress = nullptr);
 
@@ -129,8 +130,7 @@ using ReplacingNotice = std::function<void(const QString& target)>;
 // used. An entry that cannot be extracted is skipped and the others go on; every skipped entry is in
 // the report. A failure to open the archive skips them all.
 ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
-                                const QString& archivePath, const QString& folder,
-                                ExtractionLayout layout, ArchiveProgress* progress = nullptr,
-                                const ReplacingNotice& replacing = {});
+                                const QString& archivePath, const QString& folder, ExtractionLayout layout,
+                                ArchiveProgress* progress = nullptr, const ReplacingNotice& replacing = {});
 
 } // namespace marvok

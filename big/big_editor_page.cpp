@@ -12,13 +12,13 @@
 #include "i18n/translate_form.h"
 
 #include <QDir>
-#include <sys/stat.h>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 
 namespace marvok {
@@ -188,8 +188,8 @@ QString BigEditorPage::treePath(const QTreeWidgetItem* node) {
     return parts.join(u'\\');
 }
 
-QTreeWidgetItem* BigEditorPage::makeNode(const QString& text, const QString& key, NodeKind kind, qint64 serial,
-                                         Qt::CheckState state) {
+QTreeWidgetItem* BigEditorPage::makeNode(const QString& text, const QString& key, NodeKind kind,
+                                         qint64 serial, Qt::CheckState state) {
     auto* node = new QTreeWidgetItem(QStringList{text});
     node->setData(0, KeyRole, key);
     node->setData(0, KindRole, int(kind));
@@ -312,8 +312,8 @@ QList<QTreeWidgetItem*> BigEditorPage::takeChildren(const QString& key) {
             qsizetype lastSeparator = name.size() - 1;
             while (lastSeparator >= 0 && !isSeparator(name[lastSeparator]))
                 --lastSeparator;
-            node = makeNode(name.mid(lastSeparator + 1), kEntryPrefix + QString::number(child), NodeKind::Entry,
-                            child, folder.childState);
+            node = makeNode(name.mid(lastSeparator + 1), kEntryPrefix + QString::number(child),
+                            NodeKind::Entry, child, folder.childState);
         } else {
             const QString& childKey = folder.folders[-child - 1];
             node = makeNode(folderText(childKey), childKey, NodeKind::Folder, -1, folder.childState);
@@ -494,7 +494,8 @@ void BigEditorPage::save() {
             items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::kept(entryNumberOf(key)));
             break;
         case NodeKind::NewFile:
-            items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::fromFile(key, treePath(node)));
+            items.emplace_back(node->data(0, SerialRole).toLongLong(),
+                               SaveItem::fromFile(key, treePath(node)));
             break;
         }
     }
@@ -599,8 +600,8 @@ void BigEditorPage::extract() {
     }
     WindowProgress progress;
     const ExtractionReport report =
-        ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), folder, ExtractionLayout::Flat, &progress,
-                       [](const QString& target) {
+        ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), folder, ExtractionLayout::Flat,
+                       &progress, [](const QString& target) {
                            MessageFileName() = target;
                            ShowTableMessage(1);
                        });

@@ -109,7 +109,7 @@ private:
     QHash<QString, QTreeWidgetItem*> m_knownFolders; // KnownFolders
     QHash<QString, QTreeWidgetItem*> m_addedFiles;   // nodes of files added from disk, by path
     QHash<QString, PendingFolder> m_pending;
-    qint64 m_nextSerial = 0;                         // the order nodes were added in
+    qint64 m_nextSerial = 0; // the order nodes were added in
     bool m_ticking = false;
     QPointer<Form6> m_preview;
 };

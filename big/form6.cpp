@@ -194,7 +194,8 @@ void Form6::showThumbnail(qsizetype entryNumber, const QString& text) {
     if (folder.isValid()) {
         const QString extracted = folder.filePath(u"entree" + text.right(4).toLower());
         const QString bitmap = folder.filePath(QStringLiteral("apercu.bmp"));
-        if (ExtractEntry(entryNumber, CurrentArchivePath(), extracted).ok() && convertToBitmap(extracted, bitmap))
+        if (ExtractEntry(entryNumber, CurrentArchivePath(), extracted).ok() &&
+            convertToBitmap(extracted, bitmap))
             picture.load(bitmap, "BMP");
         // Whatever the decoder left, the folder goes with everything in it.
         static_cast<void>(removeTree(folder.path()));

@@ -120,11 +120,11 @@ const std::map<int, MessageInfo>& table() {
         // BIG editor and preview: 50 to 59.
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
-          Exclamation,
-          QStringLiteral("Extraction de BIG")}},
+          Exclamation, QStringLiteral("Extraction de BIG")}},
         {Msg::BigIndexTooLarge,
-         {QStringLiteral("Le fichier %1 annonce plus d'entrées que la mémoire ne peut en contenir. Il n'a pas "
-                         "été ouvert."),
+         {QStringLiteral(
+              "Le fichier %1 annonce plus d'entrées que la mémoire ne peut en contenir. Il n'a pas "
+              "été ouvert."),
           Critical,
           {}}},
         // Install dialogs: 60 to 69.
@@ -136,7 +136,8 @@ const std::map<int, MessageInfo>& table() {
           Critical,
           {}}},
         {Msg::InstallCopyFailed,
-         {QStringLiteral("Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
+         {QStringLiteral(
+              "Erreur pendant l'installation. Ces fichiers n'ont pas pu être installés :\r\n\r\n%1"),
           Critical,
           {}}},
     };

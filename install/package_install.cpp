@@ -115,7 +115,7 @@ QList<PackageEntry> findPackageEntries(PackageKind kind, const QString& unpacked
 }
 
 QList<Failure> installPackageEntries(PackageKind kind, const QList<PackageEntry>& entries,
-                                    const QString& targetFolder) {
+                                     const QString& targetFolder) {
     QList<Failure> failures;
     if (entries.isEmpty())
         return failures;

@@ -226,9 +226,10 @@ QList<Command> bigCommands() {
     return {
         {kList,
          QStringLiteral("ARCHIVE"),
-         QStringLiteral("Prints the magic of a BIG archive (\"BIGF\", \"BIG4\"), then one line per entry in\n"
-                        "the order of its index: offset, size and name, separated by tabs. Names are\n"
-                        "printed in UTF-8; a control character in a name (C0, DEL or C1) is shown as \\xNN.\n"),
+         QStringLiteral(
+             "Prints the magic of a BIG archive (\"BIGF\", \"BIG4\"), then one line per entry in\n"
+             "the order of its index: offset, size and name, separated by tabs. Names are\n"
+             "printed in UTF-8; a control character in a name (C0, DEL or C1) is shown as \\xNN.\n"),
          {},
          1,
          1,

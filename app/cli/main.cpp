@@ -1,9 +1,9 @@
 // marvok-cli: the program's BIG, CSF and replay code for modders' scripts.
-#include "core/safe_write.h"
 #include "app/cli/big_commands.h"
 #include "app/cli/cli_support.h"
 #include "app/cli/csf_commands.h"
 #include "app/cli/replay_commands.h"
+#include "core/safe_write.h"
 
 #include <cstdio>
 

@@ -41,7 +41,8 @@ SaveList workedExampleItems(const TempFolder& folder) {
 ArchiveEntries readIndex(const QString& path) {
     ArchiveEntries index;
     Failure failure;
-    EXPECT_EQ(ReadArchiveIndex(path, index, &failure), IndexReadResult::Read) << failure.describe().toStdString();
+    EXPECT_EQ(ReadArchiveIndex(path, index, &failure), IndexReadResult::Read)
+        << failure.describe().toStdString();
     return index;
 }
 
@@ -67,8 +68,7 @@ TEST(WriteArchive, WorkedExampleGivesTheExactBytesAndProgress) {
 TEST(WriteArchive, Big4GivesTheSameArchiveUnderItsOwnMagic) {
     TempFolder folder;
     const QString target = folder.file(QStringLiteral("out.big"));
-    ASSERT_TRUE(
-        WriteArchive(target, workedExampleItems(folder), {}, {}, nullptr, ArchiveMagic::Big4));
+    ASSERT_TRUE(WriteArchive(target, workedExampleItems(folder), {}, {}, nullptr, ArchiveMagic::Big4));
     EXPECT_EQ(readBytes(target), QByteArray(kWorkedExample).replace(0, 4, "BIG4"));
 }
 
@@ -196,8 +196,8 @@ TEST(ReadArchiveIndex, AMissingFileIsReported) {
     EXPECT_EQ(ReadArchiveIndex(folder.file(QStringLiteral("none.big")), index, &failure),
               IndexReadResult::Failed);
     EXPECT_EQ(failure.systemError, ENOENT);
-    EXPECT_EQ(failure.describe(), u"cannot read " + folder.file(QStringLiteral("none.big")) +
-                                      u": No such file or directory");
+    EXPECT_EQ(failure.describe(),
+              u"cannot read " + folder.file(QStringLiteral("none.big")) + u": No such file or directory");
 }
 
 TEST(WriteArchive, KeptEntriesComeFromTheOpenArchiveInListOrder) {
@@ -325,8 +325,8 @@ TEST_F(FailedWrite, AMissingSourceFile) {
 
 TEST_F(FailedWrite, AKeptEntryWhoseDataLiesOutsideTheOpenArchive) {
     const Failure failure = write({SaveItem::kept(0)}, {{QStringLiteral("a.ini"), 40, 100}});
-    EXPECT_EQ(failure.describe(), u"cannot read " + m_open +
-                                      u": the data of the entry \"a.ini\" lie past the end of the file");
+    EXPECT_EQ(failure.describe(),
+              u"cannot read " + m_open + u": the data of the entry \"a.ini\" lie past the end of the file");
 }
 
 TEST_F(FailedWrite, AKeptEntryThatIsNotInTheIndex) {
@@ -354,7 +354,8 @@ TEST_F(FailedWrite, AnArchiveThatWouldPassFourGiB) {
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(0xFFFFFFF0));
     file.close();
-    const Status second = WriteArchive(m_target, {SaveItem::fromFile(huge, QStringLiteral("h.bin"))}, {}, {}, nullptr);
+    const Status second =
+        WriteArchive(m_target, {SaveItem::fromFile(huge, QStringLiteral("h.bin"))}, {}, {}, nullptr);
     EXPECT_FALSE(second.ok());
     EXPECT_EQ(second.failure().action, FailedAction::TooLarge);
     EXPECT_EQ(readBytes(m_target), QByteArray("the user's archive"));
@@ -362,8 +363,9 @@ TEST_F(FailedWrite, AnArchiveThatWouldPassFourGiB) {
 }
 
 TEST_F(FailedWrite, ATargetFolderThatDoesNotExist) {
-    const Status written = WriteArchive(m_folder.file(QStringLiteral("no/such/out.big")),
-                                        {SaveItem::fromFile(m_source, QStringLiteral("a.ini"))}, {}, {}, nullptr);
+    const Status written =
+        WriteArchive(m_folder.file(QStringLiteral("no/such/out.big")),
+                     {SaveItem::fromFile(m_source, QStringLiteral("a.ini"))}, {}, {}, nullptr);
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(written.failure().systemError, ENOENT);
 }
@@ -454,7 +456,8 @@ TEST(ExtractEntry, BadEntriesAreRefusedBeforeAnythingIsWritten) {
                                {QStringLiteral("end.ini"), 41, 0}};
 
     for (const auto& [entry, reason] :
-         {std::pair<qsizetype, const char*>{0, "the data of the entry \"a.ini\" lie past the end of the file"},
+         {std::pair<qsizetype, const char*>{0,
+                                            "the data of the entry \"a.ini\" lie past the end of the file"},
           {1, "the data of the entry \"far.ini\" lie past the end of the file"},
           {7, "the archive has no entry 7"},
           {-1, "the archive has no entry -1"}}) {
@@ -473,8 +476,9 @@ TEST(ExtractEntry, BadEntriesAreRefusedBeforeAnythingIsWritten) {
 
 TEST(ExtractEntry, AMissingArchiveIsReported) {
     TempFolder folder;
-    const Status extracted = ExtractEntry({{QStringLiteral("a"), 0, 0}}, 0, folder.file(QStringLiteral("none.big")),
-                                          folder.file(QStringLiteral("a")), nullptr);
+    const Status extracted =
+        ExtractEntry({{QStringLiteral("a"), 0, 0}}, 0, folder.file(QStringLiteral("none.big")),
+                     folder.file(QStringLiteral("a")), nullptr);
     EXPECT_EQ(extracted.failure().systemError, ENOENT);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("a"))));
 }

@@ -1,5 +1,5 @@
-#include "core/general_operations.h"
 #include "big/window_progress.h"
+#include "core/general_operations.h"
 #include "core/messages.h"
 #include "core/progress_window.h"
 #include "core/translation_keys.h"
@@ -150,7 +150,8 @@ TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
     EXPECT_EQ(shown.style, MsgStyle::Critical);
     // The file and the reason, in the details of message 2.
     EXPECT_TRUE(shown.text.contains(broken)) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("the index claims 5000 entries"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("the index claims 5000 entries")))
+        << shown.text.toStdString();
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(button("cmdBAdd")->isEnabled());
     // The last good archive is still the open one.
@@ -207,8 +208,7 @@ TEST_F(BigEditorPageTest, AddedFilesGoUnderTheirFoldersAndAreSavedInTheOrderAdde
 
     const QString saved = folder.file(QStringLiteral("saved.big"));
     const ArchiveEntries written = saveAs(saved);
-    EXPECT_EQ(dialogs.calls().back().filter,
-              QStringLiteral("Fichiers BIG|*.big|Tous les fichiers|*"));
+    EXPECT_EQ(dialogs.calls().back().filter, QStringLiteral("Fichiers BIG|*.big|Tous les fichiers|*"));
     EXPECT_EQ(names(written), QStringList({QStringLiteral("a.ini"), QStringLiteral("d\\b.ini"),
                                            QStringLiteral("d\\e\\c.ini"), QStringLiteral("d\\new.ini")}));
     EXPECT_EQ(dataOf(saved, written[1]), "bbbbb");

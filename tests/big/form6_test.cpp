@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 
@@ -172,6 +174,82 @@ TEST_F(PreviewTest, APictureThatCannotBeReadShowsNoneAndLeavesNothingBehind) {
         EXPECT_EQ(label("Label1")->text(), node(QString::fromLatin1(key))->text(0));
         EXPECT_TRUE(leftBehind().isEmpty()) << key;
     }
+}
+
+// A DDS header found by mutation that makes DevIL write far outside its buffer (a segmentation fault):
+// an ATI2 picture of 8 x 8 whose height says 13320 and whose depth field is garbage.
+QByteArray crashingDds() {
+    QByteArray bytes(160, '\0');
+    const auto put = [&](int at, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = char(value >> (8 * k));
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(8, 0x81007);
+    put(12, 8 + (52 << 8)); // the height, one byte changed
+    put(16, 8);
+    put(20, 32);
+    put(28, 1);
+    put(40, 66 << 8); // a reserved field, one byte changed
+    put(76, 32);
+    put(80, 4);
+    bytes.replace(84, 4, "ATI2");
+    put(108, 0x1000);
+    return bytes;
+}
+
+TEST_F(PreviewTest, APictureThatCrashesTheDecoderCostsOnlyItsThumbnail) {
+    // The same picture kills the decoder when it runs on its own: this is the real fault.
+    const QString alone = temporary.file(QStringLiteral("alone/crash.dds"));
+    writeBytes(alone, crashingDds());
+    EXPECT_FALSE(convertToBitmap(alone, temporary.file(QStringLiteral("alone/out.bmp"))));
+    QDir(temporary.file(QStringLiteral("alone"))).removeRecursively();
+
+    page->openArchive(writeArchive(QStringLiteral("crash.big"), {{"good.tga", demoTgaPicture(20, 10)},
+                                                                 {"art\\crash.dds", crashingDds()}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(thumbnail(), QSize(105, 52));
+    click(node(QStringLiteral("BIG:1")));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("crash.dds"));
+    EXPECT_EQ(label("Label5")->text(), QStringLiteral("160"));
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(u' ').toStdString();
+    // The page goes on: the good picture again, and its tree is whole.
+    click(node(QStringLiteral("BIG:0")));
+    EXPECT_EQ(thumbnail(), QSize(105, 52));
+    EXPECT_EQ(tree()->topLevelItemCount(), 2);
+}
+
+TEST_F(PreviewTest, ADecoderThatHangsIsStoppedAndLeavesNothingBehind) {
+    // A decoder that never answers, as DevIL looping on a damaged header would.
+    const QString hanging = folder.file(QStringLiteral("hanging-decoder"));
+    writeBytes(hanging, "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previous = qgetenv("MARVOK_PREVIEW_DECODER");
+    qputenv("MARVOK_PREVIEW_DECODER", hanging.toLocal8Bit());
+    page->openArchive(writeArchive(QStringLiteral("hang.big"), {{"a.tga", demoTgaPicture(20, 10)}}));
+    QElapsedTimer timer;
+    timer.start();
+    click(node(QStringLiteral("BIG:0")));
+    const qint64 waited = timer.elapsed();
+    if (previous.isEmpty())
+        qunsetenv("MARVOK_PREVIEW_DECODER");
+    else
+        qputenv("MARVOK_PREVIEW_DECODER", previous);
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_LT(waited, 10000);
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(u' ').toStdString();
+}
+
+TEST_F(PreviewTest, OpeningAnotherArchiveClearsTheWindow) {
+    page->openArchive(writeArchive(QStringLiteral("first.big"), {{"a.tga", demoTgaPicture(20, 10)}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(thumbnail(), QSize(105, 52));
+    page->openArchive(writeArchive(QStringLiteral("second.big"), {{"b.ini", "b"}}));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("-"));
+    EXPECT_EQ(label("Label5")->text(), QStringLiteral("-"));
 }
 
 TEST_F(PreviewTest, TheWindowIsDockedToTheMainWindowWhileShown) {

@@ -36,7 +36,8 @@ TEST_P(RealArchives, ReadExtractAndSaveAgainUnchanged) {
     const QByteArray original = readBytes(path());
     ArchiveEntries index;
     Failure failure;
-    ASSERT_EQ(ReadArchiveIndex(path(), index, &failure), IndexReadResult::Read) << failure.describe().toStdString();
+    ASSERT_EQ(ReadArchiveIndex(path(), index, &failure), IndexReadResult::Read)
+        << failure.describe().toStdString();
     EXPECT_EQ(namesOf(index), GetParam().names);
 
     TempFolder folder;

@@ -66,7 +66,8 @@ void bigArchive(QByteArrayView input) {
     const QString kept = folder + u"/kept";
     QDir().mkpath(kept);
     const ExtractionReport folders = ExtractEntries(index, chosen, archive, kept, ExtractionLayout::Folders);
-    require(folders.extracted + folders.skipped.size() == chosen.size(), "every entry is extracted or reported");
+    require(folders.extracted + folders.skipped.size() == chosen.size(),
+            "every entry is extracted or reported");
     for (const QString& path : treeBelow(folder))
         require(path == u"input.big" || path == u"out" || path.startsWith(u"out/") || path == u"kept" ||
                     path.startsWith(u"kept/"),
