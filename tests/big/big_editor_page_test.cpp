@@ -526,3 +526,89 @@ TEST(WindowProgress, TheProgressWindowShowsWhatWritingAndExtractionReport) {
     progress.hide();
     EXPECT_EQ(currentProgressWindow(), nullptr);
 }
+
+namespace {
+
+// An archive of `count` empty entries "Data\Set<k / 1000>\Unit<k>.ini" after one "readme.txt",
+// written without going through the writer so that a million entries take a moment only.
+QByteArray millionStyleArchive(int count) {
+    QByteArray index;
+    index.reserve(qsizetype(count) * 36);
+    QList<QByteArray> names{"readme.txt"};
+    for (int k = 0; k < count; ++k)
+        names << "Data\\Set" + QByteArray::number(k / 1000) + "\\Unit" + QByteArray::number(k) + ".ini";
+    quint32 firstData = 24;
+    for (const QByteArray& name : names)
+        firstData += quint32(name.size()) + 9;
+    for (const QByteArray& name : names)
+        index += bigEndian(firstData) + bigEndian(0) + name + '\0';
+    return "BIGF" + QByteArray(4, '\0') + bigEndian(quint32(names.size())) + bigEndian(firstData - 1) +
+           index + QByteArrayLiteral("L225\0\0\0\0");
+}
+
+} // namespace
+
+TEST_F(BigEditorPageTest, AMillionEntriesAreShownFolderByFolder) {
+    const QString path = folder.file(QStringLiteral("million.big"));
+    writeBytes(path, millionStyleArchive(1000000));
+    page->openArchive(path);
+    ASSERT_EQ(ArchiveIndex().size(), 1000001);
+    // Only the root's nodes exist: "readme.txt" and "Data", which shows it holds something.
+    EXPECT_EQ(shape(), QStringList({QStringLiteral("readme.txt BIG:0"), QStringLiteral("Data Data\\")}));
+    QTreeWidgetItem* data = node(QStringLiteral("Data\\"));
+    EXPECT_EQ(data->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // Expanding makes the thousand folders, still empty.
+    data->setExpanded(true);
+    ASSERT_EQ(data->childCount(), 1000);
+    EXPECT_EQ(data->child(5)->text(0), QStringLiteral("Set5"));
+    EXPECT_EQ(data->child(5)->childCount(), 0);
+
+    // A folder ticked before it was ever expanded gives its entries to the extraction.
+    data->child(5)->setCheckState(0, Qt::Checked);
+    const QString target = folder.file(QStringLiteral("out"));
+    QDir().mkpath(target);
+    extractInto(target);
+    EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+    const QStringList extracted = QDir(target).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(extracted.size(), 1000);
+    EXPECT_EQ(extracted.front(), QStringLiteral("Unit5000.ini"));
+    EXPECT_EQ(extracted.back(), QStringLiteral("Unit5999.ini"));
+    // Expanded now, its entries come ticked as the tick had spread to them.
+    data->child(5)->setExpanded(true);
+    ASSERT_EQ(data->child(5)->childCount(), 1000);
+    EXPECT_EQ(data->child(5)->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(data->child(6)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(BigEditorPageTest, FoldersNeverExpandedAreSavedMovedAndDeletedWhole) {
+    // Past the size up to which every folder is expanded at once.
+    Entries entries{
+        {"a.ini", "A"}, {"d\\x1.ini", "X1"}, {"b.ini", "B"}, {"d\\e\\y.ini", "Y"}, {"d/x2.ini", "X2"}};
+    for (int k = 0; k < 25000; ++k)
+        entries.append(std::pair{"f\\n" + QByteArray::number(k), QByteArray::number(k % 7)});
+    entries.append(std::pair{QByteArray("g\\last.ini"), QByteArray("L")});
+    const QString path = writeArchive(QStringLiteral("large.big"), entries);
+    page->openArchive(path);
+    EXPECT_EQ(shape(),
+              QStringList({QStringLiteral("a.ini BIG:0"), QStringLiteral("d d\\"),
+                           QStringLiteral("b.ini BIG:2"), QStringLiteral("f f\\"), QStringLiteral("g g\\")}));
+
+    // A file added below a folder never expanded comes after the folder's own nodes.
+    const QString file = source(QStringLiteral("new.ini"), "NEW");
+    add(file, QStringLiteral("d\\new.ini"));
+    EXPECT_EQ(shape().mid(1, 5), QStringList({QStringLiteral("d d\\"), QStringLiteral(".x1.ini BIG:1"),
+                                              QStringLiteral(".e d\\e\\"), QStringLiteral(".x2.ini BIG:4"),
+                                              u".new.ini " + file}));
+    // Deleting a folder never expanded takes its 25,000 entries with it.
+    click(node(QStringLiteral("f\\")));
+    press("cmdBDelete");
+
+    const ArchiveEntries written = saveAs(folder.file(QStringLiteral("saved.big")));
+    EXPECT_EQ(names(written),
+              QStringList({QStringLiteral("a.ini"), QStringLiteral("d\\x1.ini"), QStringLiteral("b.ini"),
+                           QStringLiteral("d\\e\\y.ini"), QStringLiteral("d/x2.ini"),
+                           QStringLiteral("g\\last.ini"), QStringLiteral("d\\new.ini")}));
+    EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[3]), "Y");
+    EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[6]), "NEW");
+}
