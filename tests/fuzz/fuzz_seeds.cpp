@@ -1,6 +1,7 @@
 // Writes the first inputs of every fuzz target with the program's own writers, one folder per
 // target below the folder given as the one argument: fuzz_seeds OUT (scripts/fuzz.sh runs it).
 #include "big/big_archive.h"
+#include "big/big_demo.h"
 #include "core/ini_runtime.h"
 #include "core/registry_runtime.h"
 #include "csf/csf_file.h"
@@ -52,6 +53,12 @@ void bigSeeds(const QString& out) {
           QStringLiteral("several.big"));
     QFile::remove(data);
     QFile::remove(out + u"/empty.bin");
+}
+
+// Pictures the preview converts, each behind the byte that picks its extension (".dds" 1, ".tga" 7).
+void previewSeeds(const QString& out) {
+    writeFile(out + u"/small.tga", QByteArray(1, '\7') + demoTgaPicture(16, 8));
+    writeFile(out + u"/wide.tga", QByteArray(1, '\7') + demoTgaPicture(64, 4));
 }
 
 void csfSeeds(const QString& out) {
@@ -252,6 +259,7 @@ int main(int argc, char** argv) {
         {"zip", zipSeeds},
         {"shellmap_catalogue", catalogueSeeds},
         {"language", languageSeeds},
+        {"preview", previewSeeds},
     };
     for (const auto& [name, write] : targets) {
         const QString folder = root + u'/' + QLatin1String(name);
