@@ -1,5 +1,6 @@
 #include "big/big_demo.h"
 #include "big/form6.h"
+#include "core/game_environment.h"
 #include "core/paths.h"
 #include "core/translation_keys.h"
 #include "tests/big/big_page_test_support.h"
@@ -309,4 +310,22 @@ TEST(BigDemo, TheSampleArchivesHoldFoldersTextsAndAPicture) {
     ASSERT_TRUE(ExtractEntry(sample, picture, samplePath, extracted, nullptr));
     EXPECT_TRUE(convertToBitmap(extracted, folder.file(QStringLiteral("picture.bmp"))));
     EXPECT_FALSE(QImage(folder.file(QStringLiteral("picture.bmp"))).isNull());
+}
+
+TEST(ImagePreviewWindow, TakesTheChosenLanguageThoughMadeAfterTheMainWindow) {
+    TempFolder folder;
+    const QString language = folder.file(QStringLiteral("English.lng"));
+    writeBytes(language, "[Infos]\r\nLanguage=English\r\n[LNG]\r\nSize=Size:\r\n");
+    QWidget main;
+    main.resize(660, 470);
+    BigEditorPage page(&main);
+    const QString chosen = environment().TradFileName;
+    environment().TradFileName = language;
+    // The main window took the language when it loaded; the preview window comes after.
+    page.loadPreviewWindow(&main);
+    environment().TradFileName = chosen;
+    auto* size = page.previewWindow()->findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(translationKey(size), QStringLiteral("Size"));
+    EXPECT_EQ(size->text(), QStringLiteral("Size:"));
 }
