@@ -27,6 +27,8 @@ constexpr qsizetype kRecordFixedLength = 8;
 constexpr qsizetype kTrailerLength = 8;
 // Index blocks, and data chunks where the kernel cannot copy by itself: the size cat uses.
 constexpr qsizetype kChunkLength = 128 * 1024;
+// Up to this length data are copied by hand rather than by the kernel.
+constexpr qsizetype kSmallCopy = 64 * 1024;
 // What one entry of the index costs in memory beyond its name's characters: the entry, the list's
 // slot and the name's allocation.
 constexpr quint64 kEntryOverhead = sizeof(ArchiveEntry) + 48;
@@ -211,7 +213,9 @@ CopyResult copyRange(int from, quint64 fromOffset, int to, quint64 toOffset, qui
                      QByteArray& buffer, int& error) {
     quint64 copied = 0;
 #ifdef Q_OS_LINUX
-    while (copied < length) {
+    // A small entry goes faster through one read and one write than through the kernel's copy, whose
+    // set-up costs more than the copying itself (the many small files of a mod).
+    while (length > quint64(kSmallCopy) && copied < length) {
         auto in = loff_t(fromOffset + copied);
         auto out = loff_t(toOffset + copied);
         const ssize_t done = ::copy_file_range(from, &in, to, &out,
@@ -512,8 +516,9 @@ public:
         m_folders.insert(QString(), {root, {}, {}, false});
     }
 
-    // The path to extract `entryName` to, or the failure that makes it skip.
-    Status place(const QString& entryName, QString* path) {
+    // The path to extract `entryName` to, or the failure that makes it skip. `known` tells whether
+    // something of that name was in the folder when it was listed, or was extracted there before.
+    Status place(const QString& entryName, QString* path, bool* known) {
         const QString fileName = extractionFileName(entryName);
         QStringList parts = nameParts(entryName);
         if (fileName.isEmpty() || parts.isEmpty())
@@ -537,6 +542,7 @@ public:
         Folder& folder = m_folders[key];
         const QString onDisk = nameOnDisk(folder, fileName);
         *path = joinPath(folder.path, onDisk.isEmpty() ? fileName : onDisk);
+        *known = !onDisk.isEmpty();
         if (onDisk.isEmpty())
             remember(folder, fileName);
         return {};
@@ -757,12 +763,14 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
         }
         const ArchiveEntry& entry = index[number];
         QString target;
-        if (Status placed = tree.place(entry.Name, &target); !placed) {
+        bool known = false;
+        if (Status placed = tree.place(entry.Name, &target, &known); !placed) {
             skip(number, placed.failure());
             continue;
         }
+        // A name the folder did not hold needs no look: the new file refuses whatever appeared since.
         struct stat status {};
-        if (lstat(native(target).constData(), &status) == 0) {
+        if (known && lstat(native(target).constData(), &status) == 0) {
             if (S_ISLNK(status.st_mode)) {
                 skip(number,
                      Failure::because(FailedAction::Write, target,
