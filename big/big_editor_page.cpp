@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -148,6 +150,12 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     connect(m_tree, &QTreeWidget::itemClicked, this, &BigEditorPage::nodeClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &BigEditorPage::nodeChanged);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &BigEditorPage::makeChildren);
+    // The keyboard moves the selection as a click does; a click itself is handled when released.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && QGuiApplication::mouseButtons() == Qt::NoButton)
+            nodeClicked(current);
+    });
+    m_tree->installEventFilter(this);
     connect(m_newArchive, &UserControl1::Click, this, &BigEditorPage::newArchive);
     connect(m_add, &UserControl1::Click, this, &BigEditorPage::addFile);
     connect(m_delete, &UserControl1::Click, this, &BigEditorPage::deleteNode);
@@ -160,6 +168,16 @@ BigEditorPage::BigEditorPage(QWidget* panel)
 
 BigEditorPage::~BigEditorPage() {
     unloadPreviewWindow();
+}
+
+bool BigEditorPage::eventFilter(QObject* watched, QEvent* event) {
+    // Delete on the tree removes the selected node, as "Supprimer" does while it is enabled.
+    if (watched == m_tree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_delete->isEnabled()) {
+        deleteNode();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BigEditorPage::applyState(State state) {

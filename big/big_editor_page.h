@@ -55,6 +55,9 @@ public:
     // The keys of the folder nodes in the tree.
     QStringList KnownFolders() const { return m_knownFolders.keys(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum State { Start, Opened, New, Changed, Saved, Cancelled };
     void applyState(State state);

@@ -329,3 +329,19 @@ TEST(ImagePreviewWindow, TakesTheChosenLanguageThoughMadeAfterTheMainWindow) {
     EXPECT_EQ(translationKey(size), QStringLiteral("Size"));
     EXPECT_EQ(size->text(), QStringLiteral("Size:"));
 }
+
+TEST_F(PreviewTest, TheKeyboardMovesThePreviewAndDeleteRemovesTheNode) {
+    page->openArchive(
+        writeArchive(QStringLiteral("keys.big"), {{"a.ini", "12"}, {"b.tga", demoTgaPicture(20, 10)}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(label("Label1")->text(), QStringLiteral("a.ini"));
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("b.tga"));
+    EXPECT_EQ(thumbnail(), QSize(105, 52));
+    QTest::keyClick(tree(), Qt::Key_Up);
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("a.ini"));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(shape(), QStringList{QStringLiteral("b.tga BIG:1")});
+}
