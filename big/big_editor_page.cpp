@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -115,6 +117,7 @@ bool sameFile(const QString& a, const QString& b) {
 BigEditorPage::BigEditorPage(QWidget* panel)
     : QWidget(panel)
     , m_files(nullptr)
+    , m_filter(new QLineEdit(this))
     , m_tree(new QTreeWidget(this))
     , m_newArchive(makeButton(this, "cmdBNew", "Nouveau fichier BIG", "NewBig", {16, 372, 250, 21}))
     , m_saveButton(makeButton(this, "cmdBSave", "Enregistrer", "Save", {16, 372, 121, 21}))
@@ -133,8 +136,14 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     m_files->setObjectName(QStringLiteral("CoolFileBox1"));
     m_files->setGeometry(16, 0, 250, 362);
 
+    m_filter->setObjectName(QStringLiteral("txtFilter"));
+    m_filter->setGeometry(276, 0, 368, 21);
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(QStringLiteral("Filtrer les entrées (* et ? permis)"));
+    connect(m_filter, &QLineEdit::textChanged, this, &BigEditorPage::applyFilter);
+
     m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setGeometry(276, 0, 368, 362);
+    m_tree->setGeometry(276, 25, 368, 337);
     m_tree->setHeaderHidden(true);
     // Every row is one line of text: the tree lays out an archive of 100,000 entries at once.
     m_tree->setUniformRowHeights(true);
@@ -168,6 +177,122 @@ BigEditorPage::BigEditorPage(QWidget* panel)
 
 BigEditorPage::~BigEditorPage() {
     unloadPreviewWindow();
+}
+
+namespace {
+
+// "*" and "?" as wildcards, anything else as itself, anywhere in the path, without regard to case.
+QRegularExpression filterPattern(const QString& text) {
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == u'*')
+            pattern += QStringLiteral(".*");
+        else if (c == u'?')
+            pattern += u'.';
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+// The key of the folder an entry's node sits in: its last named folder ("" for the root).
+QString folderKeyOf(const QString& name) {
+    qsizetype lastSeparator = name.size() - 1;
+    while (lastSeparator >= 0 && name[lastSeparator] != u'\\' && name[lastSeparator] != u'/')
+        --lastSeparator;
+    QString keys = name.left(lastSeparator + 1);
+    keys.replace(u'/', u'\\');
+    while (keys.endsWith(QStringLiteral("\\\\")))
+        keys.chop(1);
+    return keys == u"\\" ? QString() : keys;
+}
+
+// The key of the folder holding the folder `key`.
+QString parentFolderKey(const QString& key) {
+    return folderKeyOf(key.chopped(1));
+}
+
+} // namespace
+
+void BigEditorPage::showFolder(const QString& key) {
+    if (key.isEmpty())
+        return;
+    QTreeWidgetItem* folder = m_knownFolders.value(key);
+    if (!folder) {
+        showFolder(parentFolderKey(key));
+        if (QTreeWidgetItem* parent = m_knownFolders.value(parentFolderKey(key)))
+            makeChildren(parent);
+        folder = m_knownFolders.value(key);
+    }
+    if (folder)
+        makeChildren(folder);
+}
+
+bool BigEditorPage::filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern) {
+    bool shown = false;
+    switch (nodeKind(node)) {
+    case NodeKind::Folder:
+        for (int i = 0; i < node->childCount(); ++i)
+            shown = filterNode(node->child(i), pattern) || shown;
+        node->setExpanded(shown);
+        break;
+    case NodeKind::Entry: {
+        const qsizetype number = entryNumberOf(nodeKey(node));
+        const ArchiveEntries& index = ArchiveIndex();
+        shown = pattern.match(number >= 0 && number < index.size() ? index[number].Name : treePath(node))
+                    .hasMatch();
+        break;
+    }
+    case NodeKind::NewFile:
+        shown = pattern.match(treePath(node)).hasMatch();
+        break;
+    }
+    node->setHidden(!shown);
+    return shown;
+}
+
+void BigEditorPage::applyFilter(const QString& text) {
+    m_tree->setUpdatesEnabled(false);
+    if (text.isEmpty()) {
+        // The tree as it was: every node shown, each folder open or closed as before.
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            (*it)->setHidden(false);
+            if (nodeKind(*it) == NodeKind::Folder)
+                (*it)->setExpanded(m_expandedBeforeFilter.contains(*it));
+        }
+        m_expandedBeforeFilter.clear();
+        m_filtering = false;
+        m_tree->setUpdatesEnabled(true);
+        return;
+    }
+    if (!m_filtering) {
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            if ((*it)->isExpanded())
+                m_expandedBeforeFilter.insert(*it);
+        }
+        m_filtering = true;
+    }
+    const QRegularExpression pattern = filterPattern(text);
+    // The folders of matching entries not shown yet get their nodes.
+    if (!m_pending.isEmpty()) {
+        const ArchiveEntries& index = ArchiveIndex();
+        QSet<QString> folders;
+        for (auto pending = m_pending.cbegin(); pending != m_pending.cend(); ++pending) {
+            for (const qint64 child : pending->children) {
+                if (child >= 0 && pattern.match(index[child].Name).hasMatch()) {
+                    folders.insert(pending.key());
+                    break;
+                }
+            }
+        }
+        for (const QString& key : std::as_const(folders))
+            showFolder(key);
+        if (folders.contains(QString()))
+            m_tree->addTopLevelItems(takeChildren(QString()));
+    }
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        filterNode(m_tree->topLevelItem(i), pattern);
+    m_tree->setUpdatesEnabled(true);
 }
 
 bool BigEditorPage::eventFilter(QObject* watched, QEvent* event) {
@@ -375,6 +500,12 @@ void BigEditorPage::pendingEntries(const QString& key, bool below, QList<qsizety
 }
 
 void BigEditorPage::clearTree() {
+    m_expandedBeforeFilter.clear();
+    m_filtering = false;
+    if (m_filter && !m_filter->text().isEmpty()) {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->clear();
+    }
     m_pending.clear();
     m_knownFolders.clear();
     m_addedFiles.clear();

@@ -12,8 +12,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+class QLineEdit;
+class QRegularExpression;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -85,6 +88,14 @@ private:
     void forgetSubtree(QTreeWidgetItem* node);
     static void reportFailure(const Failure& failure);
 
+    // The filter box: entries whose path holds the text ("*" and "?" as wildcards), with their
+    // folders, open; an empty text gives the tree back as it was.
+    void applyFilter(const QString& text);
+    // Shows and returns whether `node` or anything below it matches.
+    bool filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern);
+    // Makes the nodes of the folder `key` and of the folders above it.
+    void showFolder(const QString& key);
+
     // Folders of the open archive whose nodes are not made yet, by key ("" for the root).
     struct PendingFolder {
         QList<qint64> children; // in index order: an entry's number, or -(k + 1) for folders[k]
@@ -100,6 +111,7 @@ private:
     void pendingEntries(const QString& key, bool below, QList<qsizetype>& entries) const;
 
     CoolFileBox* m_files;                            // CoolFileBox1
+    QLineEdit* m_filter;                             // txtFilter
     QTreeWidget* m_tree;                             // TreeView1
     UserControl1* m_newArchive;                      // cmdBNew
     UserControl1* m_saveButton;                      // cmdBSave
@@ -112,6 +124,8 @@ private:
     QHash<QString, QTreeWidgetItem*> m_knownFolders; // KnownFolders
     QHash<QString, QTreeWidgetItem*> m_addedFiles;   // nodes of files added from disk, by path
     QHash<QString, PendingFolder> m_pending;
+    QSet<QTreeWidgetItem*> m_expandedBeforeFilter; // folders open when filtering began
+    bool m_filtering = false;
     qint64 m_nextSerial = 0; // the order nodes were added in
     bool m_ticking = false;
     QPointer<Form6> m_preview;

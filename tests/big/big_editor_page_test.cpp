@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 using namespace marvok;
@@ -611,4 +612,58 @@ TEST_F(BigEditorPageTest, FoldersNeverExpandedAreSavedMovedAndDeletedWhole) {
                            QStringLiteral("g\\last.ini"), QStringLiteral("d\\new.ini")}));
     EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[3]), "Y");
     EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[6]), "NEW");
+}
+
+TEST_F(BigEditorPageTest, TheFilterKeepsMatchingEntriesWithTheirFoldersAndGivesTheTreeBack) {
+    page->openArchive(writeArchive(QStringLiteral("filter.big"), {{"readme.txt", "r"},
+                                                                  {"Data\\INI\\Weapon.ini", "w"},
+                                                                  {"Data\\INI\\Object\\Tank.ini", "t"},
+                                                                  {"Art\\Tank.tga", "a"}}));
+    node(QStringLiteral("Data\\INI\\"))->setExpanded(false);
+    node(QStringLiteral("BIG:3"))->setCheckState(0, Qt::Checked);
+    const QStringList before = shape();
+    const auto visible = [this] {
+        QStringList keys;
+        for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+            keys << BigEditorPage::nodeKey(*it);
+        return keys;
+    };
+    auto* filter = page->findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    ASSERT_NE(filter, nullptr);
+
+    QTest::keyClicks(filter, QStringLiteral("tank"));
+    EXPECT_EQ(visible(), QStringList({QStringLiteral("Data\\"), QStringLiteral("Data\\INI\\"),
+                                      QStringLiteral("Data\\INI\\Object\\"), QStringLiteral("BIG:2"),
+                                      QStringLiteral("Art\\"), QStringLiteral("BIG:3")}));
+    EXPECT_TRUE(node(QStringLiteral("Data\\INI\\"))->isExpanded());
+    // Wildcards, and the folders' names count too.
+    filter->setText(QStringLiteral("ini\\w*.?ni"));
+    EXPECT_EQ(visible(), QStringList({QStringLiteral("Data\\"), QStringLiteral("Data\\INI\\"),
+                                      QStringLiteral("BIG:1")}));
+    filter->setText(QStringLiteral("nothing"));
+    EXPECT_TRUE(visible().isEmpty());
+
+    filter->clear();
+    EXPECT_EQ(shape(), before);
+    EXPECT_EQ(visible().size(), before.size());
+    EXPECT_FALSE(node(QStringLiteral("Data\\INI\\"))->isExpanded());
+    EXPECT_EQ(node(QStringLiteral("BIG:3"))->checkState(0), Qt::Checked);
+}
+
+TEST_F(BigEditorPageTest, TheFilterFindsEntriesOfFoldersNeverExpanded) {
+    Entries entries{{"a.ini", "A"}};
+    for (int k = 0; k < 25000; ++k)
+        entries.append(
+            std::pair{"f\\g" + QByteArray::number(k % 10) + "\\n" + QByteArray::number(k), QByteArray("x")});
+    page->openArchive(writeArchive(QStringLiteral("large.big"), entries));
+    auto* filter = page->findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    filter->setText(QStringLiteral("\\N24999"));
+    QStringList visible;
+    for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        visible << BigEditorPage::nodeKey(*it);
+    EXPECT_EQ(visible,
+              QStringList({QStringLiteral("f\\"), QStringLiteral("f\\g9\\"), QStringLiteral("BIG:25000")}));
+    filter->clear();
+    EXPECT_EQ(tree()->topLevelItemCount(), 2);
+    EXPECT_FALSE(node(QStringLiteral("f\\"))->isExpanded());
 }
