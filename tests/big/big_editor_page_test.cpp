@@ -4,6 +4,7 @@
 #include "core/progress_window.h"
 #include "core/translation_keys.h"
 #include "tests/big/big_page_test_support.h"
+#include "tests/support/failing_writes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -666,4 +667,32 @@ TEST_F(BigEditorPageTest, TheFilterFindsEntriesOfFoldersNeverExpanded) {
     filter->clear();
     EXPECT_EQ(tree()->topLevelItemCount(), 2);
     EXPECT_FALSE(node(QStringLiteral("f\\"))->isExpanded());
+}
+
+TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWritten) {
+    Entries entries{{"small.ini", "s"}, {"large.bin", QByteArray(256 * 1024, 'L')}};
+    page->openArchive(writeArchive(QStringLiteral("open.big"), entries));
+    // A file chooser closed without a choice is enough to allow saving.
+    dialogs.answerOpenFile(QString());
+    press("cmdBAdd");
+    const QString target = folder.file(QStringLiteral("target.big"));
+    writeBytes(target, "the user's archive");
+    const QString fresh = folder.file(QStringLiteral("fresh.big"));
+    const std::optional<QString> outcome = runWithFileSizeLimit(64 * 1024, [&] {
+        QStringList shown;
+        for (const QString& path : {target, fresh}) {
+            dialogs.answerSaveFile(path);
+            press("cmdBSave");
+        }
+        for (const DialogCall& call : dialogs.messages())
+            shown << QString::number(call.number) + u' ' +
+                         QString::number(call.text.contains(u"File too large"));
+        return shown.join(u',');
+    });
+    ASSERT_TRUE(outcome.has_value());
+    // Message 2 with the system's reason, each time; the tree kept for another try.
+    EXPECT_EQ(*outcome, QStringLiteral("2 1,2 1"));
+    EXPECT_EQ(readBytes(target), "the user's archive");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("open.big"), QStringLiteral("target.big")}));
 }
