@@ -4,10 +4,11 @@
 //
 // Opening: an archive of 100,000 entries with names of about 40 characters read and shown as a tree
 // (in 500 folders, as a game's archives are, and all in one folder), and one of 1,000,000 entries
-// (target: at most 2 s, at most 300 MB more memory; the peak resident size is a counter). Saving:
+// (target: at most 2 s, at most 300 MB more memory; the growth of the resident size is a counter). Saving:
 // 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
-// a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms).
+// a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms). Filter: one
+// keystroke in the filter box (target: 100 ms).
 #include "big/big_archive.h"
 #include "big/big_demo.h"
 #include "big/big_editor_page.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -99,12 +101,13 @@ void BM_OpenArchiveOnThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenArchiveOnThePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-qint64 peakResidentKiB() {
+// The resident size now: the archive's own making has raised the peak before the page opens it.
+qint64 residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
@@ -124,7 +127,7 @@ void BM_OpenMillionEntriesOnThePage(benchmark::State& state) {
     panel.resize(660, 470);
     BigEditorPage page(&panel);
     panel.show();
-    const qint64 before = peakResidentKiB();
+    const qint64 before = residentKiB();
     for (auto _ : state) {
         page.openArchive(path);
         page.archiveTree()->viewport()->repaint();
@@ -132,7 +135,7 @@ void BM_OpenMillionEntriesOnThePage(benchmark::State& state) {
     if (page.archiveTree()->topLevelItemCount() != 1)
         state.SkipWithError("the archive was not shown");
     state.counters["entries"] = 1000000;
-    state.counters["peak_growth_MiB"] = double(peakResidentKiB() - before) / 1024;
+    state.counters["resident_growth_MiB"] = double(residentKiB() - before) / 1024;
 }
 BENCHMARK(BM_OpenMillionEntriesOnThePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -207,6 +210,28 @@ void BM_PackWithTheCli(benchmark::State& state) {
     state.counters["entries"] = kSavedEntries;
 }
 BENCHMARK(BM_PackWithTheCli)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One keystroke in the filter box on an archive of 100,000 entries (target: 100 ms): the text
+// grows by a letter, then is emptied again, as typing and clearing do.
+void BM_FilterKeystroke(benchmark::State& state) {
+    const QString& path = largeArchive(false);
+    QWidget panel;
+    panel.resize(660, 470);
+    BigEditorPage page(&panel);
+    panel.show();
+    page.openArchive(path);
+    auto* filter = page.findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    const QString typed = QStringLiteral("unit1234");
+    int length = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        filter->setText(typed.left(length));
+        page.archiveTree()->viewport()->repaint();
+    }
+    filter->clear();
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewOfALargeTarga(benchmark::State& state) {
     const QString path = writeArchive(QStringLiteral("picture.big"),
