@@ -4,13 +4,14 @@
 #include "core/progress_window.h"
 #include "core/translation_keys.h"
 #include "tests/big/big_page_test_support.h"
-#include "tests/support/failing_writes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace marvok;
 using namespace marvok::test;
@@ -669,6 +670,8 @@ TEST_F(BigEditorPageTest, TheFilterFindsEntriesOfFoldersNeverExpanded) {
     EXPECT_FALSE(node(QStringLiteral("f\\"))->isExpanded());
 }
 
+// The limit is lowered in the test process itself, with SIGXFSZ ignored as the program does: a
+// child made by fork() would inherit the threads' locks of a process that ran the preview's decoder.
 TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWritten) {
     Entries entries{{"small.ini", "s"}, {"large.bin", QByteArray(256 * 1024, 'L')}};
     page->openArchive(writeArchive(QStringLiteral("open.big"), entries));
@@ -678,20 +681,24 @@ TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWri
     const QString target = folder.file(QStringLiteral("target.big"));
     writeBytes(target, "the user's archive");
     const QString fresh = folder.file(QStringLiteral("fresh.big"));
-    const std::optional<QString> outcome = runWithFileSizeLimit(64 * 1024, [&] {
-        QStringList shown;
-        for (const QString& path : {target, fresh}) {
-            dialogs.answerSaveFile(path);
-            press("cmdBSave");
-        }
-        for (const DialogCall& call : dialogs.messages())
-            shown << QString::number(call.number) + u' ' +
-                         QString::number(call.text.contains(u"File too large"));
-        return shown.join(u',');
-    });
-    ASSERT_TRUE(outcome.has_value());
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    for (const QString& path : {target, fresh}) {
+        dialogs.answerSaveFile(path);
+        press("cmdBSave");
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
     // Message 2 with the system's reason, each time; the tree kept for another try.
-    EXPECT_EQ(*outcome, QStringLiteral("2 1,2 1"));
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{2, 2}));
+    for (const DialogCall& call : dialogs.messages())
+        EXPECT_TRUE(call.text.contains(QStringLiteral("File too large"))) << call.text.toStdString();
+    EXPECT_TRUE(button("cmdBSave")->isVisible());
     EXPECT_EQ(readBytes(target), "the user's archive");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("open.big"), QStringLiteral("target.big")}));
