@@ -139,7 +139,6 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     m_filter->setObjectName(QStringLiteral("txtFilter"));
     m_filter->setGeometry(276, 0, 368, 21);
     m_filter->setClearButtonEnabled(true);
-    m_filter->setPlaceholderText(QStringLiteral("Filtrer les entrées (* et ? permis)"));
     connect(m_filter, &QLineEdit::textChanged, this, &BigEditorPage::applyFilter);
 
     m_tree->setObjectName(QStringLiteral("TreeView1"));
