@@ -179,7 +179,8 @@ bool addModSamples(const DemoFolders& folders) {
         for (const char* mod : mods[game]) {
             const QString archive = joinPath(folders.install[game], QString::fromLatin1(mod));
             ok = WriteArchive(archive, {SaveItem::fromFile(readme, QStringLiteral("Data\\INI\\Mod.ini"))}, {},
-                              {}, nullptr) &&
+                              {}, nullptr)
+                     .ok() &&
                  ok;
         }
         const QString described = QString::fromLatin1(mods[game][0]).chopped(4);

@@ -1,39 +1,37 @@
 #include "big/big_archive.h"
 
-#include "big/replacing_file.h"
 #include "core/paths.h"
+#include "core/safe_write.h"
 #include "core/text_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <new>
-
-#ifdef Q_OS_LINUX
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace marvok {
 namespace {
-
-namespace FailureNumber = ArchiveFailureNumber;
-
-const QString kReadSource = QStringLiteral("mBIG.ReadArchiveIndex");
-const QString kWriteSource = QStringLiteral("mBIG.WriteArchive");
-const QString kExtractSource = QStringLiteral("mBIG.ExtractEntry");
 
 constexpr quint64 kMaxArchiveLength = std::numeric_limits<quint32>::max();
 constexpr qsizetype kHeaderLength = 16;
 constexpr qsizetype kCountEnd = 12;
 constexpr qsizetype kRecordFixedLength = 8;
 constexpr qsizetype kTrailerLength = 8;
-// Far beyond any archive of the games (tens of thousands of entries): bounds the index in memory.
-constexpr quint32 kMaxIndexEntries = 1u << 24;
 // Index blocks, and data chunks where the kernel cannot copy by itself: the size cat uses.
 constexpr qsizetype kChunkLength = 128 * 1024;
+// Up to this length data are copied by hand rather than by the kernel.
+constexpr qsizetype kSmallCopy = 64 * 1024;
+// What one entry of the index costs in memory beyond its name's characters: the entry, the list's
+// slot and the name's allocation.
+constexpr quint64 kEntryOverhead = sizeof(ArchiveEntry) + 48;
 
 class NoProgress : public ArchiveProgress {
 public:
@@ -48,19 +46,52 @@ ArchiveProgress& progressOrNone(ArchiveProgress* progress) {
     return progress ? *progress : none;
 }
 
-bool fail(ArchiveFailure* failure, qint32 number, const QString& description, const QString& source) {
-    if (failure)
-        *failure = {2, {}, {number, description, source}};
-    return false;
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-bool failOpening(ArchiveFailure* failure, const QFileDevice& file, const QString& path,
-                 const QString& source) {
-    if (!QFileInfo::exists(path))
-        return fail(failure, FailureNumber::FileNotFound, u"Fichier introuvable : " + path, source);
-    return fail(failure, FailureNumber::FileAccess,
-                u"Impossible d'ouvrir " + path + u" : " + file.errorString(), source);
+Failure readFailure(const QString& path, const QString& reason) {
+    return Failure::because(FailedAction::Read, path, reason);
 }
+
+// A file open to read, closed when it goes.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ~ReadOnlyFile() { close(); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    Status open(const QString& path) {
+        close();
+        m_descriptor = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_descriptor < 0)
+            return Failure::fromSystem(FailedAction::Read, path, errno);
+        if (fstat(m_descriptor, &m_status) != 0) {
+            const int error = errno;
+            close();
+            return Failure::fromSystem(FailedAction::Read, path, error);
+        }
+        if (S_ISDIR(m_status.st_mode)) {
+            close();
+            return Failure::fromSystem(FailedAction::Read, path, EISDIR);
+        }
+        return {};
+    }
+    void close() {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
+    quint64 size() const { return quint64(m_status.st_size); }
+    const struct stat& status() const { return m_status; }
+
+private:
+    int m_descriptor = -1;
+    struct stat m_status {};
+};
 
 quint32 readBigEndian(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -148,66 +179,93 @@ private:
     bool m_failed = false;
 };
 
-enum class CopyResult { Done, EndOfSource, Failed };
+enum class CopyResult { Done, EndOfSource, ReadFailed, WriteFailed };
 
+ssize_t readAt(int descriptor, char* into, size_t length, quint64 offset) {
+    ssize_t got;
+    do
+        got = ::pread(descriptor, into, length, off_t(offset));
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+bool writeAllAt(int descriptor, const char* data, size_t length, quint64 offset) {
+    while (length > 0) {
+        const ssize_t written = ::pwrite(descriptor, data, length, off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        length -= size_t(written);
+        offset += quint64(written);
+    }
+    return true;
+}
+
+// Copies `length` bytes at `fromOffset` of `from` to `toOffset` of `to`. The kernel copies from page
+// cache to page cache where it can, as cat does, without a pass through our memory; `buffer` serves
+// when it cannot (another file system, for one). `error` is the errno of a failure.
+CopyResult copyRange(int from, quint64 fromOffset, int to, quint64 toOffset, quint64 length,
+                     QByteArray& buffer, int& error) {
+    quint64 copied = 0;
 #ifdef Q_OS_LINUX
-// Lets the kernel copy from page cache to page cache, as cat does, without a pass through our memory.
-// Returns false when the files do not allow it (another file system, for one), to copy by hand.
-bool copyInKernel(QFile& from, quint64 fromOffset, QFile& to, quint64 toOffset, quint64 length,
-                  quint64& copied, CopyResult& result, QString& reason) {
-    while (copied < length) {
+    // A small entry goes faster through one read and one write than through the kernel's copy, whose
+    // set-up costs more than the copying itself (the many small files of a mod).
+    while (length > quint64(kSmallCopy) && copied < length) {
         auto in = loff_t(fromOffset + copied);
         auto out = loff_t(toOffset + copied);
-        const ssize_t done = ::copy_file_range(from.handle(), &in, to.handle(), &out,
+        const ssize_t done = ::copy_file_range(from, &in, to, &out,
                                                std::size_t(std::min<quint64>(length - copied, 1 << 30)), 0);
         if (done > 0) {
             copied += quint64(done);
-        } else if (done == 0) {
-            result = CopyResult::EndOfSource;
-            return true;
-        } else if (errno != EINTR) {
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                errno == EBADF || errno == EPERM || errno == ETXTBSY)
-                return false;
-            result = CopyResult::Failed;
-            reason = qt_error_string(errno);
-            return true;
+            continue;
         }
+        if (done == 0)
+            return CopyResult::EndOfSource;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == EPERM || errno == ETXTBSY)
+            break;
+        // The kernel does not say which side failed; a full disk or a size limit is the target's.
+        error = errno;
+        return error == EIO ? CopyResult::ReadFailed : CopyResult::WriteFailed;
     }
-    result = CopyResult::Done;
-    return true;
-}
 #endif
-
-// Copies `length` bytes at `fromOffset` of `from` to `toOffset` of `to`; `buffer` serves when the
-// kernel cannot copy by itself.
-CopyResult copyRange(QFile& from, quint64 fromOffset, QFile& to, quint64 toOffset, quint64 length,
-                     QByteArray& buffer, QString& reason) {
-    quint64 copied = 0;
-#ifdef Q_OS_LINUX
-    CopyResult result = CopyResult::Done;
-    if (copyInKernel(from, fromOffset, to, toOffset, length, copied, result, reason))
-        return result;
-#endif
-    if (copied == length)
-        return CopyResult::Done;
-    if (!from.seek(qint64(fromOffset + copied)) || !to.seek(qint64(toOffset + copied))) {
-        reason = from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
-        return CopyResult::Failed;
-    }
     if (buffer.isEmpty())
         buffer.resize(kChunkLength);
     while (copied < length) {
-        const qint64 got = from.read(buffer.data(), qint64(std::min<quint64>(length - copied, kChunkLength)));
+        const ssize_t got =
+            readAt(from, buffer.data(), size_t(std::min<quint64>(length - copied, kChunkLength)),
+                   fromOffset + copied);
         if (got == 0)
             return CopyResult::EndOfSource;
-        if (got < 0 || to.write(buffer.constData(), got) != got) {
-            reason = got < 0 ? from.errorString() : to.errorString();
-            return CopyResult::Failed;
+        if (got < 0) {
+            error = errno;
+            return CopyResult::ReadFailed;
+        }
+        if (!writeAllAt(to, buffer.constData(), size_t(got), toOffset + copied)) {
+            error = errno;
+            return CopyResult::WriteFailed;
         }
         copied += quint64(got);
     }
     return CopyResult::Done;
+}
+
+Failure copyFailure(CopyResult result, int error, const QString& sourcePath, const QString& targetPath) {
+    switch (result) {
+    case CopyResult::EndOfSource:
+        return readFailure(sourcePath, QStringLiteral("the file ends before the data it should hold"));
+    case CopyResult::ReadFailed:
+        return Failure::fromSystem(FailedAction::Read, sourcePath, error);
+    default:
+        return Failure::fromSystem(FailedAction::Write, targetPath, error);
+    }
 }
 
 // An item of the save list with everything the writer needs before it creates the target.
@@ -221,48 +279,37 @@ struct PreparedItem {
 class ArchiveWriter {
 public:
     ArchiveWriter(const QString& path, const SaveList& list, const ArchiveEntries& index,
-                  const QString& keptFrom, ArchiveMagic magic, ArchiveProgress& progress,
-                  ArchiveFailure* failure)
+                  const QString& keptFrom, ArchiveMagic magic, ArchiveProgress& progress)
         : m_path(path)
         , m_list(list)
         , m_index(index)
         , m_keptFrom(keptFrom)
         , m_magic(magic)
-        , m_progress(progress)
-        , m_failure(failure)
-        , m_kept(keptFrom) {}
+        , m_progress(progress) {}
 
-    bool run() { return prepare() && checkKeptData() && write(); }
+    Status run() {
+        if (Status prepared = prepare(); !prepared)
+            return prepared;
+        if (Status checked = checkKeptData(); !checked)
+            return checked;
+        return write();
+    }
 
 private:
-    bool failWrite(qint32 number, const QString& description) {
-        return fail(m_failure, number, description, kWriteSource);
+    static Failure refuseName(const QString& name) {
+        return Failure::because(FailedAction::Encode, name,
+                                QStringLiteral("the name has a character Windows-1252 cannot hold"));
     }
 
-    bool refuseName(const QString& name) {
-        if (m_failure) {
-            *m_failure = {Msg::CannotEncodeName,
-                          name,
-                          {FailureNumber::BadName,
-                           u"Le nom « " + name + u" » ne peut pas être écrit en Windows-1252", kWriteSource}};
-        }
-        return false;
-    }
-
-    bool refuseLength(quint64 length) {
-        if (m_failure) {
-            *m_failure = {Msg::ArchiveTooLarge,
-                          {},
-                          {FailureNumber::TooLarge,
-                           u"L'archive ferait " + QString::number(length) +
-                               u" octets, plus que les 4 294 967 295 d'un fichier BIG",
-                           kWriteSource}};
-        }
-        return false;
+    Failure refuseLength(quint64 length) const {
+        return Failure::because(FailedAction::TooLarge, m_path,
+                                QStringLiteral("the archive would take %1 bytes, more than the 4294967295 "
+                                               "of a BIG file")
+                                    .arg(length));
     }
 
     // Names, sizes and the total length, all known before anything is written.
-    bool prepare() {
+    Status prepare() {
         m_items.reserve(m_list.size());
         quint64 firstData = kHeaderLength + kTrailerLength;
         quint64 dataLength = 0;
@@ -270,9 +317,8 @@ private:
             PreparedItem prepared{&item, {}, 0, 0};
             if (item.Kind == SaveItemKind::Kept) {
                 if (item.EntryNumber < 0 || item.EntryNumber >= m_index.size())
-                    return failWrite(FailureNumber::BadEntryNumber,
-                                     u"L'entrée " + QString::number(item.EntryNumber) +
-                                         u" n'existe pas dans l'archive ouverte");
+                    return readFailure(
+                        m_keptFrom, QStringLiteral("the open archive has no entry %1").arg(item.EntryNumber));
                 const ArchiveEntry& entry = m_index[item.EntryNumber];
                 const auto name = encodeWindows1252(entry.Name);
                 if (!name || name->contains('\0'))
@@ -285,14 +331,17 @@ private:
                 const auto name = encodeWindows1252(item.Name);
                 if (!name || name->contains('\0'))
                     return refuseName(item.Name);
-                const QFileInfo source(item.SourcePath);
-                if (!source.isFile())
-                    return failWrite(FailureNumber::FileNotFound,
-                                     u"Fichier introuvable : " + item.SourcePath);
-                if (quint64(source.size()) > kMaxArchiveLength)
-                    return refuseLength(firstData + dataLength + quint64(source.size()));
+                struct stat status {};
+                if (::stat(native(item.SourcePath).constData(), &status) != 0)
+                    return Failure::fromSystem(FailedAction::Read, item.SourcePath, errno);
+                if (!S_ISREG(status.st_mode))
+                    return readFailure(
+                        item.SourcePath,
+                        QStringLiteral("it is not a plain file (a folder, a pipe or a device)"));
+                if (quint64(status.st_size) > kMaxArchiveLength)
+                    return refuseLength(firstData + dataLength + quint64(status.st_size));
                 prepared.name = *name;
-                prepared.size = quint32(source.size());
+                prepared.size = quint32(status.st_size);
             }
             firstData += kRecordFixedLength + quint64(prepared.name.size()) + 1;
             dataLength += prepared.size;
@@ -302,23 +351,22 @@ private:
             return refuseLength(firstData + dataLength);
         m_firstData = quint32(firstData);
         m_length = quint32(firstData + dataLength);
-        return true;
+        return {};
     }
 
-    bool checkKeptData() {
+    Status checkKeptData() {
         if (!m_hasKept)
-            return true;
-        if (!m_kept.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return failOpening(m_failure, m_kept, m_keptFrom, kWriteSource);
-        const quint64 keptLength = quint64(m_kept.size());
+            return {};
+        if (Status opened = m_kept.open(m_keptFrom); !opened)
+            return opened;
         for (const PreparedItem& prepared : m_items) {
             if (prepared.item->Kind == SaveItemKind::Kept &&
-                quint64(prepared.keptOffset) + prepared.size > keptLength)
-                return failWrite(FailureNumber::PastEndOfFile, u"Les données de l'entrée " +
-                                                                   decodeWindows1252(prepared.name) +
-                                                                   u" sont hors du fichier " + m_keptFrom);
+                quint64(prepared.keptOffset) + prepared.size > m_kept.size())
+                return readFailure(m_keptFrom, QStringLiteral("the data of the entry \"%1\" lie past the end "
+                                                              "of the file")
+                                                   .arg(decodeWindows1252(prepared.name)));
         }
-        return true;
+        return {};
     }
 
     QByteArray headerAndIndex() const {
@@ -339,14 +387,13 @@ private:
         return bytes;
     }
 
-    bool write() {
-        ReplacingFile target(m_path);
-        if (!target.open())
-            return failWrite(FailureNumber::FileAccess,
-                             u"Impossible de créer " + m_path + u" : " + target.errorString());
+    Status write() {
+        AtomicFile target(m_path);
+        if (Status opened = target.open(); !opened)
+            return opened;
         const QByteArray head = headerAndIndex();
-        if (target.file().write(head) != head.size())
-            return failTarget(target.file().errorString());
+        if (Status written = target.write(head); !written)
+            return written;
         m_progress.change(20);
         m_progress.text(QStringLiteral("Ecriture des fichiers"));
 
@@ -358,9 +405,10 @@ private:
             if (end > k) {
                 const quint64 length =
                     quint64(m_items[end - 1].keptOffset) + m_items[end - 1].size - m_items[k].keptOffset;
-                if (!copyFrom(m_kept, m_keptFrom, m_items[k].keptOffset, length, target.file(), written,
-                              buffer))
-                    return false;
+                if (Status copied = copyFrom(m_kept.descriptor(), m_keptFrom, m_items[k].keptOffset, length,
+                                             target.descriptor(), written, buffer);
+                    !copied)
+                    return copied;
                 written += length;
                 for (; k < end; ++k) {
                     m_progress.change(50);
@@ -368,25 +416,24 @@ private:
                 }
                 continue;
             }
-            if (!copyNewItem(m_items[k], target.file(), written, buffer))
-                return false;
+            if (Status copied = copyNewItem(m_items[k], target.descriptor(), written, buffer); !copied)
+                return copied;
             written += m_items[k].size;
-            m_progress.change(int(50 + 10 * (k + 1) / count));
             ++k;
+            m_progress.change(int(50 + 10 * k / count));
         }
         m_kept.close();
 
-        if (written != m_length || target.file().size() != qint64(m_length))
-            return failTarget(QStringLiteral("longueur inattendue"));
-        if (!target.file().seek(4) || target.file().write(littleEndian(m_length)) != 4)
-            return failTarget(target.file().errorString());
-        if (!target.commit())
-            return failTarget(target.errorString());
-        return true;
-    }
-
-    bool failTarget(const QString& reason) {
-        return failWrite(FailureNumber::DeviceIO, u"Erreur d'écriture dans " + m_path + u" : " + reason);
+        struct stat status {};
+        if (fstat(target.descriptor(), &status) != 0)
+            return Failure::fromSystem(FailedAction::Write, m_path, errno);
+        if (written != m_length || quint64(status.st_size) != m_length)
+            return Failure::because(FailedAction::Write, m_path,
+                                    QStringLiteral("the file does not have the length written"));
+        const QByteArray length = littleEndian(m_length);
+        if (!writeAllAt(target.descriptor(), length.constData(), 4, 4))
+            return Failure::fromSystem(FailedAction::Write, m_path, errno);
+        return target.commit();
     }
 
     // The end of the run of kept items from `first` whose data follow each other in the open
@@ -401,30 +448,23 @@ private:
         return end;
     }
 
-    bool copyNewItem(const PreparedItem& prepared, QFile& target, quint64 at, QByteArray& buffer) {
+    Status copyNewItem(const PreparedItem& prepared, int target, quint64 at, QByteArray& buffer) {
         const QString& path = prepared.item->SourcePath;
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return failOpening(m_failure, source, path, kWriteSource);
-        if (quint64(source.size()) != prepared.size)
-            return failWrite(FailureNumber::DeviceIO,
-                             u"Le fichier " + path + u" a changé pendant l'écriture");
-        return copyFrom(source, path, 0, prepared.size, target, at, buffer);
+        ReadOnlyFile source;
+        if (Status opened = source.open(path); !opened)
+            return opened;
+        if (source.size() != prepared.size)
+            return readFailure(path, QStringLiteral("the file changed while the archive was written"));
+        return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
     }
 
-    bool copyFrom(QFile& source, const QString& sourcePath, quint64 offset, quint64 size, QFile& target,
-                  quint64 at, QByteArray& buffer) {
-        QString reason;
-        switch (copyRange(source, offset, target, at, size, buffer, reason)) {
-        case CopyResult::Done:
-            return true;
-        case CopyResult::EndOfSource:
-            return failWrite(FailureNumber::PastEndOfFile, u"Fin inattendue du fichier " + sourcePath);
-        case CopyResult::Failed:
-            return failWrite(FailureNumber::DeviceIO,
-                             u"Erreur de copie de " + sourcePath + u" vers " + m_path + u" : " + reason);
-        }
-        return false;
+    Status copyFrom(int source, const QString& sourcePath, quint64 offset, quint64 size, int target,
+                    quint64 at, QByteArray& buffer) {
+        int error = 0;
+        const CopyResult result = copyRange(source, offset, target, at, size, buffer, error);
+        if (result == CopyResult::Done)
+            return {};
+        return copyFailure(result, error, sourcePath, m_path);
     }
 
     const QString& m_path;
@@ -433,12 +473,138 @@ private:
     const QString& m_keptFrom;
     const ArchiveMagic m_magic;
     ArchiveProgress& m_progress;
-    ArchiveFailure* m_failure;
-    QFile m_kept;
+    ReadOnlyFile m_kept;
     std::vector<PreparedItem> m_items;
     bool m_hasKept = false;
     quint32 m_firstData = 0;
     quint32 m_length = 0;
+};
+
+// Copies one entry of the open `archive` into a new file at `targetPath`, renamed into place once
+// complete.
+Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const QString& archivePath,
+                  const QString& targetPath, QByteArray& buffer) {
+    if (quint64(entry.Offset) + entry.Size > archive.size())
+        return readFailure(
+            archivePath,
+            QStringLiteral("the data of the entry \"%1\" lie past the end of the file").arg(entry.Name));
+    AtomicFile target(targetPath);
+    if (Status opened = target.open(); !opened)
+        return opened;
+    int error = 0;
+    const CopyResult result =
+        copyRange(archive.descriptor(), entry.Offset, target.descriptor(), 0, entry.Size, buffer, error);
+    if (result != CopyResult::Done)
+        return copyFailure(result, error, archivePath, targetPath);
+    return target.commit();
+}
+
+// An entry name as a path below the extraction folder: "\" and "/" both separate folders, empty
+// parts (a leading "/") are dropped.
+QStringList nameParts(QString name) {
+    name.replace(u'\\', u'/');
+    return name.split(u'/', Qt::SkipEmptyParts);
+}
+
+// Where entries go below the extraction folder. Folders are made as needed; an existing file or
+// folder whose name differs only in case is used; nothing goes through a symbolic link below the
+// folder, so that every file lands inside it. Each folder is listed once, not once per entry.
+class ExtractionTree {
+public:
+    ExtractionTree(const QString& root, ExtractionLayout layout)
+        : m_layout(layout) {
+        m_folders.insert(QString(), {root, {}, {}, false});
+    }
+
+    // The path to extract `entryName` to, or the failure that makes it skip. `known` tells whether
+    // something of that name was in the folder when it was listed, or was extracted there before.
+    Status place(const QString& entryName, QString* path, bool* known) {
+        const QString fileName = extractionFileName(entryName);
+        QStringList parts = nameParts(entryName);
+        if (fileName.isEmpty() || parts.isEmpty())
+            return unsafe(entryName,
+                          QStringLiteral("it names no file (its last part is empty, \".\" or \"..\")"));
+        if (m_layout == ExtractionLayout::Flat)
+            parts = QStringList{fileName};
+        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+            if (parts[k] == u"." || parts[k] == u"..")
+                return unsafe(entryName, QStringLiteral("it has a folder \".\" or \"..\" in its name"));
+        }
+        QString key;
+        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+            const QString childKey = key + u'/' + parts[k].toCaseFolded();
+            if (!m_folders.contains(childKey)) {
+                if (Status made = addFolder(key, childKey, parts[k], entryName); !made)
+                    return made;
+            }
+            key = childKey;
+        }
+        Folder& folder = m_folders[key];
+        const QString onDisk = nameOnDisk(folder, fileName);
+        *path = joinPath(folder.path, onDisk.isEmpty() ? fileName : onDisk);
+        *known = !onDisk.isEmpty();
+        if (onDisk.isEmpty())
+            remember(folder, fileName);
+        return {};
+    }
+
+private:
+    struct Folder {
+        QString path;
+        QSet<QString> names;            // as on disk
+        QHash<QString, QString> folded; // case-folded name -> the first such name on disk
+        bool listed = false;
+    };
+
+    static Failure unsafe(const QString& entryName, const QString& why) {
+        return Failure::because(FailedAction::Write, entryName, why);
+    }
+
+    static void remember(Folder& folder, const QString& name) {
+        folder.names.insert(name);
+        folder.folded.insert(name.toCaseFolded(), name);
+    }
+
+    // The exact name first, else the first one that differs only in case; empty when there is none.
+    static QString nameOnDisk(Folder& folder, const QString& name) {
+        if (!folder.listed) {
+            const QStringList entries =
+                listFolder(folder.path, QStringLiteral("*"), EntryKind::FilesAndFolders, true);
+            // In reverse, so that of names differing only in case the first in order stays.
+            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+                remember(folder, *entry);
+            folder.listed = true;
+        }
+        if (folder.names.contains(name))
+            return name;
+        return folder.folded.value(name.toCaseFolded());
+    }
+
+    Status addFolder(const QString& parentKey, const QString& key, const QString& part,
+                     const QString& entryName) {
+        Folder& parent = m_folders[parentKey];
+        const QString onDisk = nameOnDisk(parent, part);
+        const QString path = joinPath(parent.path, onDisk.isEmpty() ? part : onDisk);
+        if (onDisk.isEmpty()) {
+            if (::mkdir(native(path).constData(), 0777) != 0)
+                return Failure::fromSystem(FailedAction::Create, path, errno);
+            remember(parent, part);
+            m_folders.insert(key, {path, {}, {}, true});
+            return {};
+        }
+        struct stat status {};
+        if (lstat(native(path).constData(), &status) != 0)
+            return Failure::fromSystem(FailedAction::Create, path, errno);
+        if (S_ISLNK(status.st_mode))
+            return unsafe(entryName, QStringLiteral("it would be written through the symbolic link ") + path);
+        if (!S_ISDIR(status.st_mode))
+            return unsafe(entryName, QStringLiteral("it needs a folder where the file %1 is").arg(path));
+        m_folders.insert(key, {path, {}, {}, false});
+        return {};
+    }
+
+    ExtractionLayout m_layout;
+    QHash<QString, Folder> m_folders; // by the case-folded path below the root, "" for the root
 };
 
 } // namespace
@@ -453,52 +619,65 @@ QString& CurrentArchivePath() {
     return path;
 }
 
-IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, ArchiveFailure* failure) {
-    const auto failed = [&](qint32 number, const QString& description) {
-        fail(failure, number, description, kReadSource);
+IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, Failure* failure) {
+    const auto failed = [&](Failure why) {
+        if (failure)
+            *failure = std::move(why);
         return IndexReadResult::Failed;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        failOpening(failure, file, path, kReadSource);
-        return IndexReadResult::Failed;
-    }
-    const qint64 fileLength = file.size();
+    ReadOnlyFile file;
+    if (Status opened = file.open(path); !opened)
+        return failed(opened.failure());
+    const quint64 fileLength = file.size();
     char header[kHeaderLength];
-    const qint64 got = file.read(header, kHeaderLength);
+    const ssize_t got = readAt(file.descriptor(), header, kHeaderLength, 0);
     if (got < 0)
-        return failed(FailureNumber::DeviceIO,
-                      u"Erreur de lecture dans " + path + u" : " + file.errorString());
+        return failed(Failure::fromSystem(FailedAction::Read, path, errno));
     if (got < 3 || std::memcmp(header, "BIG", 3) != 0)
         return IndexReadResult::NotAnArchive;
     if (got < kCountEnd)
-        return failed(FailureNumber::PastEndOfFile, u"L'en-tête de " + path + u" est incomplet");
+        return failed(readFailure(path, QStringLiteral("the header is incomplete")));
 
     const quint32 count = readBigEndian(header + 8);
     // Every record takes at least 9 bytes, the last one at least 8 (its name may end with the file),
     // so a count the file cannot hold is refused before anything is allocated.
     const quint64 leastIndexLength =
         count == 0 ? 0 : (quint64(count) - 1) * (kRecordFixedLength + 1) + kRecordFixedLength;
-    const quint64 indexRoom = quint64(std::max<qint64>(0, fileLength - kHeaderLength));
+    const quint64 indexRoom = fileLength > quint64(kHeaderLength) ? fileLength - kHeaderLength : 0;
     const auto pastEnd = [&](quint64 record) {
-        return failed(FailureNumber::PastEndOfFile,
-                      u"L'index de " + path + u" annonce " + QString::number(count) +
-                          u" entrées mais s'arrête à la fin du fichier avant l'entrée " +
-                          QString::number(record));
+        return failed(readFailure(path, QStringLiteral("the index claims %1 entries but the file ends before "
+                                                       "entry %2")
+                                            .arg(count)
+                                            .arg(record)));
     };
     if (leastIndexLength > indexRoom)
         return pastEnd(indexRoom / (kRecordFixedLength + 1));
     // A sparse file can hold any count; an index in memory cannot.
-    if (count > kMaxIndexEntries)
-        return failed(FailureNumber::TooLarge, u"L'index de " + path + u" annonce " + QString::number(count) +
-                                                   u" entrées, plus que les " +
-                                                   QString::number(kMaxIndexEntries) +
-                                                   u" qu'une archive peut avoir");
+    const auto tooMany = [&](const QString& limit) {
+        return failed(Failure::because(
+            FailedAction::TooLarge, path,
+            QStringLiteral("the index claims %1 entries, more than %2").arg(count).arg(limit)));
+    };
+    if (count > MaxIndexEntries)
+        return tooMany(QStringLiteral("the %1 an archive may have").arg(MaxIndexEntries));
+    // The least memory the index takes, asked for before anything is read: a count the process cannot
+    // hold is refused with a reason rather than by running out of memory midway.
+    const quint64 leastMemory = quint64(count) * kEntryOverhead;
+    try {
+        std::unique_ptr<char[]> probe(new char[leastMemory]);
+    } catch (const std::bad_alloc&) {
+        return tooMany(QStringLiteral("the memory can hold"));
+    }
 
     ArchiveEntries entries;
+    QFile reading;
+    if (!reading.open(file.descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                      QFileDevice::DontCloseHandle) ||
+        !reading.seek(kHeaderLength))
+        return failed(Failure::fromSystem(FailedAction::Read, path, EIO));
     try {
         entries.reserve(count);
-        BlockReader reader(file);
+        BlockReader reader(reading);
         for (quint32 k = 0; k < count; ++k) {
             const char* fixed = reader.take(kRecordFixedLength);
             if (!fixed) {
@@ -511,79 +690,119 @@ IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, Arc
             entries.append({decodeWindows1252(reader.takeName()), offset, size});
         }
         if (reader.failed())
-            return failed(FailureNumber::DeviceIO,
-                          u"Erreur de lecture dans " + path + u" : " + file.errorString());
+            return failed(Failure::because(FailedAction::Read, path, reading.errorString()));
     } catch (const std::bad_alloc&) {
-        return failed(FailureNumber::OutOfMemory, u"L'index de " + QString::number(count) + u" entrées de " +
-                                                      path + u" ne tient pas en mémoire");
+        return tooMany(QStringLiteral("the memory can hold"));
     }
     index = std::move(entries);
     return IndexReadResult::Read;
 }
 
-IndexReadResult ReadArchiveIndex(const QString& path, ArchiveFailure* failure) {
+IndexReadResult ReadArchiveIndex(const QString& path, Failure* failure) {
     return ReadArchiveIndex(path, ArchiveIndex(), failure);
 }
 
-bool WriteArchive(const QString& path, const SaveList& list, const ArchiveEntries& index,
-                  const QString& keptFrom, ArchiveProgress* progress, ArchiveFailure* failure,
-                  ArchiveMagic magic) {
+Status WriteArchive(const QString& path, const SaveList& list, const ArchiveEntries& index,
+                    const QString& keptFrom, ArchiveProgress* progress, ArchiveMagic magic) {
     ArchiveProgress& shown = progressOrNone(progress);
     shown.show(u"Création de " + path, QStringLiteral("Ecriture du header"));
-    const bool written = ArchiveWriter(path, list, index, keptFrom, magic, shown, failure).run();
+    Status written = ArchiveWriter(path, list, index, keptFrom, magic, shown).run();
     shown.hide();
     return written;
 }
 
-bool WriteArchive(const QString& path, const SaveList& list, ArchiveProgress* progress,
-                  ArchiveFailure* failure) {
-    return WriteArchive(path, list, ArchiveIndex(), CurrentArchivePath(), progress, failure);
+Status WriteArchive(const QString& path, const SaveList& list, ArchiveProgress* progress) {
+    return WriteArchive(path, list, ArchiveIndex(), CurrentArchivePath(), progress);
 }
 
-bool ExtractEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath,
-                  const QString& targetPath, ArchiveProgress* progress, ArchiveFailure* failure) {
+Status ExtractEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath,
+                    const QString& targetPath, ArchiveProgress* progress) {
     ArchiveProgress& shown = progressOrNone(progress);
     shown.show(QStringLiteral("Extraction"), targetPath);
     if (entryNumber < 0 || entryNumber >= index.size())
-        return fail(failure, FailureNumber::BadEntryNumber,
-                    u"L'entrée " + QString::number(entryNumber) + u" n'existe pas dans l'archive",
-                    kExtractSource);
-    const ArchiveEntry& entry = index[entryNumber];
-    QFile archive(archivePath);
-    if (!archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failOpening(failure, archive, archivePath, kExtractSource);
-    if (quint64(entry.Offset) + entry.Size > quint64(archive.size()))
-        return fail(failure, FailureNumber::PastEndOfFile,
-                    u"Les données de l'entrée " + entry.Name + u" sont hors du fichier " + archivePath,
-                    kExtractSource);
-
-    ReplacingFile target(targetPath);
-    if (!target.open())
-        return fail(failure, FailureNumber::FileAccess,
-                    u"Impossible de créer " + targetPath + u" : " + target.errorString(), kExtractSource);
+        return readFailure(archivePath, QStringLiteral("the archive has no entry %1").arg(entryNumber));
+    ReadOnlyFile archive;
+    if (Status opened = archive.open(archivePath); !opened)
+        return opened;
     QByteArray buffer;
-    QString reason;
-    switch (copyRange(archive, entry.Offset, target.file(), 0, entry.Size, buffer, reason)) {
-    case CopyResult::Done:
-        break;
-    case CopyResult::EndOfSource:
-        return fail(failure, FailureNumber::PastEndOfFile, u"Fin inattendue du fichier " + archivePath,
-                    kExtractSource);
-    case CopyResult::Failed:
-        return fail(failure, FailureNumber::DeviceIO,
-                    u"Erreur de copie de " + archivePath + u" vers " + targetPath + u" : " + reason,
-                    kExtractSource);
-    }
-    shown.change(50);
-    if (!target.commit())
-        return fail(failure, FailureNumber::DeviceIO,
-                    u"Erreur d'écriture dans " + targetPath + u" : " + target.errorString(), kExtractSource);
-    return true;
+    Status extracted = extractOne(index[entryNumber], archive, archivePath, targetPath, buffer);
+    if (extracted)
+        shown.change(50);
+    return extracted;
 }
 
-bool ExtractEntry(qsizetype entryNumber, const QString& archivePath, const QString& targetPath,
-                  ArchiveProgress* progress, ArchiveFailure* failure) {
-    return ExtractEntry(ArchiveIndex(), entryNumber, archivePath, targetPath, progress, failure);
+Status ExtractEntry(qsizetype entryNumber, const QString& archivePath, const QString& targetPath) {
+    return ExtractEntry(ArchiveIndex(), entryNumber, archivePath, targetPath);
+}
+
+ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
+                                const QString& archivePath, const QString& folder, ExtractionLayout layout,
+                                ArchiveProgress* progress, const ReplacingNotice& replacing) {
+    ExtractionReport report;
+    const auto skip = [&](qsizetype number, const Failure& why) {
+        const QString name = number >= 0 && number < index.size() ? index[number].Name : QString();
+        report.skipped.append({number, name, why});
+    };
+    ReadOnlyFile archive;
+    if (Status opened = archive.open(archivePath); !opened) {
+        for (qsizetype number : chosen)
+            skip(number, opened.failure());
+        return report;
+    }
+    ArchiveProgress& shown = progressOrNone(progress);
+    shown.show(QStringLiteral("Extraction"), folder);
+    ExtractionTree tree(folder, layout);
+    QByteArray buffer;
+    qsizetype done = 0;
+    int shownPercent = -1;
+    for (qsizetype number : chosen) {
+        ++done;
+        if (number < 0 || number >= index.size()) {
+            skip(number, readFailure(archivePath, QStringLiteral("the archive has no entry %1").arg(number)));
+            continue;
+        }
+        const ArchiveEntry& entry = index[number];
+        QString target;
+        bool known = false;
+        if (Status placed = tree.place(entry.Name, &target, &known); !placed) {
+            skip(number, placed.failure());
+            continue;
+        }
+        // A name the folder did not hold needs no look: the new file refuses whatever appeared since.
+        struct stat status {};
+        if (known && lstat(native(target).constData(), &status) == 0) {
+            if (S_ISLNK(status.st_mode)) {
+                skip(number,
+                     Failure::because(FailedAction::Write, target,
+                                      QStringLiteral("it is a symbolic link, which is not followed")));
+                continue;
+            }
+            if (!S_ISREG(status.st_mode)) {
+                skip(number, Failure::because(FailedAction::Write, target,
+                                              QStringLiteral("it is not a regular file")));
+                continue;
+            }
+            if (status.st_dev == archive.status().st_dev && status.st_ino == archive.status().st_ino) {
+                skip(number, Failure::because(FailedAction::Write, target,
+                                              QStringLiteral("it is the archive being extracted")));
+                continue;
+            }
+            if (replacing)
+                replacing(target);
+        }
+        if (Status extracted = extractOne(entry, archive, archivePath, target, buffer); !extracted) {
+            skip(number, extracted.failure());
+            continue;
+        }
+        ++report.extracted;
+        const int percent = int(done * 100 / chosen.size());
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            shown.text(target);
+            shown.change(percent);
+        }
+    }
+    return report;
 }
 
 QString extractionFileName(const QString& entryName) {

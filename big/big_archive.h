@@ -13,7 +13,10 @@
 // copied file to file (by the kernel where it can, else in fixed-size chunks), so memory stays flat
 // whatever the size of an entry.
 #include "big/archive_progress.h"
-#include "core/messages.h"
+#include "core/failure.h"
+
+#include <QHash>
+#include <functional>
 
 #include <QList>
 #include <QString>
@@ -53,65 +56,81 @@ struct SaveItem {
 
 using SaveList = QList<SaveItem>;
 
-// Why an operation failed, as the page reports it: message 2 with `details`, or a message of the
-// table (Msg::CannotEncodeName, Msg::ArchiveTooLarge) with `value` in its "%1". `details` always
-// says what went wrong, also for a caller without message boxes.
-struct ArchiveFailure {
-    int message = 2;
-    QString value;
-    FailureDetails details;
-};
-
-// The failure numbers in `ArchiveFailure::details`, as the original runtime numbered such errors.
-namespace ArchiveFailureNumber {
-constexpr qint32 TooLarge = 6;
-constexpr qint32 OutOfMemory = 7;
-constexpr qint32 BadName = 52;
-constexpr qint32 FileNotFound = 53;
-constexpr qint32 DeviceIO = 57;      // a read, write or copy that failed
-constexpr qint32 PastEndOfFile = 62; // an index or entry data beyond the end of the file
-constexpr qint32 BadEntryNumber = 63;
-constexpr qint32 FileAccess = 75; // a file that exists but cannot be opened or created
-} // namespace ArchiveFailureNumber
-
 enum class IndexReadResult { Read, NotAnArchive, Failed };
 
+// The most entries an index may claim: far beyond any archive of the games (tens of thousands of
+// entries), and bounded again by what memory can hold.
+constexpr quint32 MaxIndexEntries = 1u << 24;
+
 // Replaces `index` by the index of the archive at `path`. A file that does not start with "BIG" is
-// NotAnArchive; one that cannot be read, whose index runs past the end of the file or claims more
-// than 16,777,216 entries, is Failed with `failure` set. In both cases `index` is left as it was.
-IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index,
-                                 ArchiveFailure* failure = nullptr);
-IndexReadResult ReadArchiveIndex(const QString& path, ArchiveFailure* failure = nullptr);
+// NotAnArchive; one that cannot be read, whose index runs past the end of the file, or claims more
+// entries than MaxIndexEntries or than the memory can hold, is Failed with `failure` set (TooLarge
+// for a count refused). In both cases `index` is left as it was.
+IndexReadResult ReadArchiveIndex(const QString& path, ArchiveEntries& index, Failure* failure = nullptr);
+IndexReadResult ReadArchiveIndex(const QString& path, Failure* failure = nullptr);
 
 // The magic an archive is written with: "BIGF", which Generals and Zero Hour require, or "BIG4", which
 // The Battle for Middle-earth writes.
 enum class ArchiveMagic { BigF, Big4 };
 
 // Writes a new archive at `path` from `list`; kept items come from `index` and their data from
-// `keptFrom`, which may be `path` itself. The archive replaces `path` only once every item is
-// written; on any failure `path` is unchanged, nothing is left behind and `failure` says why.
-bool WriteArchive(const QString& path, const SaveList& list, const ArchiveEntries& index,
-                  const QString& keptFrom, ArchiveProgress* progress, ArchiveFailure* failure = nullptr,
-                  ArchiveMagic magic = ArchiveMagic::BigF);
+// `keptFrom`, which may be `path` itself. The archive is written to a temporary file beside `path`
+// and takes its place only once every item is written; on any failure `path` is unchanged and
+// nothing is left behind. A name Windows-1252 cannot hold fails with action Encode and the name as
+// `path`; an archive past 4 GiB with action TooLarge.
+Status WriteArchive(const QString& path, const SaveList& list, const ArchiveEntries& index,
+                    const QString& keptFrom, ArchiveProgress* progress,
+                    ArchiveMagic magic = ArchiveMagic::BigF);
 // The same with the open archive.
-bool WriteArchive(const QString& path, const SaveList& list, ArchiveProgress* progress = nullptr,
-                  ArchiveFailure* failure = nullptr);
+Status WriteArchive(const QString& path, const SaveList& list, ArchiveProgress* progress = nullptr);
 
 // Copies the data of entry `entryNumber` of `index` from `archivePath` to `targetPath`, replacing it
-// only once complete. With `progress` it shows "Extraction" and leaves the window open for the
-// caller to hide. An entry whose data lies outside the archive is refused before anything is written.
-bool ExtractEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath,
-                  const QString& targetPath, ArchiveProgress* progress, ArchiveFailure* failure = nullptr);
+// only once complete, never through a symbolic link. With `progress` it shows "Extraction" and
+// leaves the window open for the caller to hide. An entry whose data lies outside the archive is
+// refused before anything is written.
+Status ExtractEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath,
+                    const QString& targetPath, ArchiveProgress* progress = nullptr);
 // The same with the open archive's index.
-bool ExtractEntry(qsizetype entryNumber, const QString& archivePath, const QString& targetPath,
-                  ArchiveProgress* progress = nullptr, ArchiveFailure* failure = nullptr);
+Status ExtractEntry(qsizetype entryNumber, const QString& archivePath, const QString& targetPath);
 
 // The file name an entry is extracted under: the part of its name after the last "\" or "/".
 // Empty when that part is empty, "." or "..": such an entry is skipped.
 QString extractionFileName(const QString& entryName);
 
-// The path in `folder` that entry `entryName` is extracted to; empty when the entry must be
-// skipped. Always directly inside `folder`.
+// The path in `folder` that entry `entryName` is extracted to in the flat layout; empty when the
+// entry must be skipped. Always directly inside `folder`.
 QString extractionTargetPath(const QString& folder, const QString& entryName);
+
+// Where ExtractEntries puts an entry below the chosen folder.
+enum class ExtractionLayout {
+    Flat,   // its file name alone, directly in the folder (the page)
+    Folders // its folders kept: "Data\INI\Weapon.ini" becomes Data/INI/Weapon.ini (marvok-cli)
+};
+
+// An entry ExtractEntries left out, and why.
+struct SkippedEntry {
+    qsizetype entryNumber = -1;
+    QString name;
+    Failure failure;
+};
+
+struct ExtractionReport {
+    qsizetype extracted = 0;
+    QList<SkippedEntry> skipped;
+};
+
+// Called before an existing file is replaced by an entry (the page tells the user).
+using ReplacingNotice = std::function<void(const QString& target)>;
+
+// Extracts the entries `chosen` of `index` from the archive at `archivePath` into `folder`, which
+// must exist. The archive is opened once. Nothing is written outside `folder`, through a symbolic
+// link, or onto anything but a regular file (created or replaced, each through a temporary file
+// renamed into place); the archive being read is never replaced, whatever path leads to it (its
+// device and inode are compared). An existing file or folder whose name differs only in case is
+// used. An entry that cannot be extracted is skipped and the others go on; every skipped entry is in
+// the report. A failure to open the archive skips them all.
+ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
+                                const QString& archivePath, const QString& folder, ExtractionLayout layout,
+                                ArchiveProgress* progress = nullptr, const ReplacingNotice& replacing = {});
 
 } // namespace marvok

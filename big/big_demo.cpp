@@ -82,12 +82,10 @@ bool writeArchive(const QString& path, const Entries& entries, const QString& so
         }
         list.append(SaveItem::fromFile(source, entries[k].first));
     }
-    ArchiveFailure failure;
-    if (WriteArchive(path, list, ArchiveEntries(), QString(), nullptr, &failure))
-        return true;
-    if (error)
-        *error = failure.details.description;
-    return false;
+    const Status written = WriteArchive(path, list, ArchiveEntries(), QString(), nullptr);
+    if (!written && error)
+        *error = written.failure().describe();
+    return written.ok();
 }
 
 } // namespace

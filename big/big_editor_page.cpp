@@ -1,7 +1,6 @@
 #include "big/big_editor_page.h"
 
 #include "big/big_archive.h"
-#include "big/general_operations.h"
 #include "big/window_progress.h"
 #include "controls/control_factory.h"
 #include "controls/cool_file_box.h"
@@ -10,14 +9,20 @@
 #include "core/game_environment.h"
 #include "core/message_box.h"
 #include "core/text_codec.h"
+#include "i18n/translate_form.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 
 namespace marvok {
@@ -31,13 +36,17 @@ constexpr int KindRole = Qt::UserRole + 1;
 constexpr int SerialRole = Qt::UserRole + 2;
 
 const QString kEntryPrefix = QStringLiteral("BIG:");
-const QString kAddFilter = QStringLiteral("Tous les fichiers (*.*)|*.*");
-const QString kSaveFilter = QStringLiteral("Fichiers BIG|*.big|Tous les fichiers (*.*)|*.*");
+// "*" rather than "*.*": a file without a dot in its name is a file too.
+const QString kAddFilter = QStringLiteral("Tous les fichiers|*");
+const QString kSaveFilter = QStringLiteral("Fichiers BIG|*.big|Tous les fichiers|*");
 const QString kNamePrompt =
     QStringLiteral("Veuillez entrer le nom qui servira à identifier ce fichier dans le fichier BIG.");
 const QString kExtractPrompt = QStringLiteral("Extract files in :");
 // Lines of message 50 before the rest is only counted.
 constexpr int kListedFailures = 15;
+// Up to this many entries every folder is made and expanded at once, as the page always did; a
+// larger archive makes a folder's nodes when it is expanded.
+constexpr qsizetype kExpandAllLimit = 20000;
 
 enum class Flag { Off, On, Same };
 using enum Flag;
@@ -82,10 +91,25 @@ QString proposedName(const QString& path) {
     return name.replace(u'/', u'\\');
 }
 
+// The text a folder's node shows: the last part of its key ("d\\e\\" shows "e").
+QString folderText(const QString& key) {
+    const QString path = key.chopped(1);
+    return path.mid(path.lastIndexOf(u'\\') + 1);
+}
+
 qsizetype entryNumberOf(const QString& key) {
     bool ok = false;
     const qsizetype number = key.mid(kEntryPrefix.size()).toLongLong(&ok);
     return ok ? number : -1;
+}
+
+// Whether two paths name one file (its device and inode), whatever links or letters lead there.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 } // namespace
@@ -93,6 +117,7 @@ qsizetype entryNumberOf(const QString& key) {
 BigEditorPage::BigEditorPage(QWidget* panel)
     : QWidget(panel)
     , m_files(nullptr)
+    , m_filter(new QLineEdit(this))
     , m_tree(new QTreeWidget(this))
     , m_newArchive(makeButton(this, "cmdBNew", "Nouveau fichier BIG", "NewBig", {16, 372, 250, 21}))
     , m_saveButton(makeButton(this, "cmdBSave", "Enregistrer", "Save", {16, 372, 121, 21}))
@@ -111,8 +136,13 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     m_files->setObjectName(QStringLiteral("CoolFileBox1"));
     m_files->setGeometry(16, 0, 250, 362);
 
+    m_filter->setObjectName(QStringLiteral("txtFilter"));
+    m_filter->setGeometry(276, 0, 368, 21);
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, &BigEditorPage::applyFilter);
+
     m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setGeometry(276, 0, 368, 362);
+    m_tree->setGeometry(276, 25, 368, 337);
     m_tree->setHeaderHidden(true);
     // Every row is one line of text: the tree lays out an archive of 100,000 entries at once.
     m_tree->setUniformRowHeights(true);
@@ -127,6 +157,13 @@ BigEditorPage::BigEditorPage(QWidget* panel)
             [this](QTreeWidgetItem* node) { openArchive(CoolFileBox::Key(node)); });
     connect(m_tree, &QTreeWidget::itemClicked, this, &BigEditorPage::nodeClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &BigEditorPage::nodeChanged);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &BigEditorPage::makeChildren);
+    // The keyboard moves the selection as a click does; a click itself is handled when released.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && QGuiApplication::mouseButtons() == Qt::NoButton)
+            nodeClicked(current);
+    });
+    m_tree->installEventFilter(this);
     connect(m_newArchive, &UserControl1::Click, this, &BigEditorPage::newArchive);
     connect(m_add, &UserControl1::Click, this, &BigEditorPage::addFile);
     connect(m_delete, &UserControl1::Click, this, &BigEditorPage::deleteNode);
@@ -139,6 +176,132 @@ BigEditorPage::BigEditorPage(QWidget* panel)
 
 BigEditorPage::~BigEditorPage() {
     unloadPreviewWindow();
+}
+
+namespace {
+
+// "*" and "?" as wildcards, anything else as itself, anywhere in the path, without regard to case.
+QRegularExpression filterPattern(const QString& text) {
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == u'*')
+            pattern += QStringLiteral(".*");
+        else if (c == u'?')
+            pattern += u'.';
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+// The key of the folder an entry's node sits in: its last named folder ("" for the root).
+QString folderKeyOf(const QString& name) {
+    qsizetype lastSeparator = name.size() - 1;
+    while (lastSeparator >= 0 && name[lastSeparator] != u'\\' && name[lastSeparator] != u'/')
+        --lastSeparator;
+    QString keys = name.left(lastSeparator + 1);
+    keys.replace(u'/', u'\\');
+    while (keys.endsWith(QStringLiteral("\\\\")))
+        keys.chop(1);
+    return keys == u"\\" ? QString() : keys;
+}
+
+// The key of the folder holding the folder `key`.
+QString parentFolderKey(const QString& key) {
+    return folderKeyOf(key.chopped(1));
+}
+
+} // namespace
+
+void BigEditorPage::showFolder(const QString& key) {
+    if (key.isEmpty())
+        return;
+    QTreeWidgetItem* folder = m_knownFolders.value(key);
+    if (!folder) {
+        showFolder(parentFolderKey(key));
+        if (QTreeWidgetItem* parent = m_knownFolders.value(parentFolderKey(key)))
+            makeChildren(parent);
+        folder = m_knownFolders.value(key);
+    }
+    if (folder)
+        makeChildren(folder);
+}
+
+bool BigEditorPage::filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern) {
+    bool shown = false;
+    switch (nodeKind(node)) {
+    case NodeKind::Folder:
+        for (int i = 0; i < node->childCount(); ++i)
+            shown = filterNode(node->child(i), pattern) || shown;
+        node->setExpanded(shown);
+        break;
+    case NodeKind::Entry: {
+        const qsizetype number = entryNumberOf(nodeKey(node));
+        const ArchiveEntries& index = ArchiveIndex();
+        shown = pattern.match(number >= 0 && number < index.size() ? index[number].Name : treePath(node))
+                    .hasMatch();
+        break;
+    }
+    case NodeKind::NewFile:
+        shown = pattern.match(treePath(node)).hasMatch();
+        break;
+    }
+    node->setHidden(!shown);
+    return shown;
+}
+
+void BigEditorPage::applyFilter(const QString& text) {
+    m_tree->setUpdatesEnabled(false);
+    if (text.isEmpty()) {
+        // The tree as it was: every node shown, each folder open or closed as before.
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            (*it)->setHidden(false);
+            if (nodeKind(*it) == NodeKind::Folder)
+                (*it)->setExpanded(m_expandedBeforeFilter.contains(*it));
+        }
+        m_expandedBeforeFilter.clear();
+        m_filtering = false;
+        m_tree->setUpdatesEnabled(true);
+        return;
+    }
+    if (!m_filtering) {
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            if ((*it)->isExpanded())
+                m_expandedBeforeFilter.insert(*it);
+        }
+        m_filtering = true;
+    }
+    const QRegularExpression pattern = filterPattern(text);
+    // The folders of matching entries not shown yet get their nodes.
+    if (!m_pending.isEmpty()) {
+        const ArchiveEntries& index = ArchiveIndex();
+        QSet<QString> folders;
+        for (auto pending = m_pending.cbegin(); pending != m_pending.cend(); ++pending) {
+            for (const qint64 child : pending->children) {
+                if (child >= 0 && pattern.match(index[child].Name).hasMatch()) {
+                    folders.insert(pending.key());
+                    break;
+                }
+            }
+        }
+        for (const QString& key : std::as_const(folders))
+            showFolder(key);
+        if (folders.contains(QString()))
+            m_tree->addTopLevelItems(takeChildren(QString()));
+    }
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        filterNode(m_tree->topLevelItem(i), pattern);
+    m_tree->setUpdatesEnabled(true);
+}
+
+bool BigEditorPage::eventFilter(QObject* watched, QEvent* event) {
+    // Delete on the tree removes the selected node, as "Supprimer" does while it is enabled.
+    if (watched == m_tree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_delete->isEnabled()) {
+        deleteNode();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BigEditorPage::applyState(State state) {
@@ -167,27 +330,19 @@ QString BigEditorPage::treePath(const QTreeWidgetItem* node) {
     return parts.join(u'\\');
 }
 
-QTreeWidgetItem* BigEditorPage::makeNode(const QString& text, const QString& key, NodeKind kind) {
+QTreeWidgetItem* BigEditorPage::makeNode(const QString& text, const QString& key, NodeKind kind,
+                                         qint64 serial, Qt::CheckState state) {
     auto* node = new QTreeWidgetItem(QStringList{text});
     node->setData(0, KeyRole, key);
     node->setData(0, KindRole, int(kind));
-    node->setData(0, SerialRole, m_nextSerial++);
-    node->setCheckState(0, Qt::Unchecked);
+    node->setData(0, SerialRole, serial >= 0 ? serial : m_nextSerial++);
+    node->setCheckState(0, state);
     node->setIcon(0, kind == NodeKind::Folder ? m_folderImage : m_fileImage);
     return node;
 }
 
-QTreeWidgetItem* BigEditorPage::placeName(const QString& name, const QString& leafKey, NodeKind leafKind,
-                                          QList<QTreeWidgetItem*>* topLevel,
+QTreeWidgetItem* BigEditorPage::placeName(const QString& name, const QString& leafKey,
                                           QList<QTreeWidgetItem*>* createdFolders) {
-    const auto addUnder = [&](QTreeWidgetItem* parent, QTreeWidgetItem* node) {
-        if (parent)
-            parent->addChild(node);
-        else if (topLevel)
-            topLevel->append(node);
-        else
-            m_tree->addTopLevelItem(node);
-    };
     qsizetype lastSeparator = -1;
     for (qsizetype i = name.size() - 1; i >= 0; --i) {
         if (isSeparator(name[i])) {
@@ -199,10 +354,7 @@ QTreeWidgetItem* BigEditorPage::placeName(const QString& name, const QString& le
     if (lastSeparator >= 0) {
         QString keys = name.left(lastSeparator + 1);
         keys.replace(u'/', u'\\');
-        // Entries of one folder usually follow each other: their folder is known as a whole.
-        parent = m_knownFolders.value(keys);
-        const bool walk = !parent;
-        for (qsizetype start = 0, i = 0; walk && i <= lastSeparator; ++i) {
+        for (qsizetype start = 0, i = 0; i <= lastSeparator; ++i) {
             if (!isSeparator(name[i]))
                 continue;
             const QString folderName = name.mid(start, i - start);
@@ -211,10 +363,16 @@ QTreeWidgetItem* BigEditorPage::placeName(const QString& name, const QString& le
             if (folderName.isEmpty())
                 continue;
             const QString key = keys.left(i + 1);
+            // The folder's own nodes come first, so that the new file follows them as it would have.
+            if (parent)
+                makeChildren(parent);
             QTreeWidgetItem* folder = m_knownFolders.value(key);
             if (!folder) {
                 folder = makeNode(folderName, key, NodeKind::Folder);
-                addUnder(parent, folder);
+                if (parent)
+                    parent->addChild(folder);
+                else
+                    m_tree->addTopLevelItem(folder);
                 m_knownFolders.insert(key, folder);
                 if (createdFolders)
                     createdFolders->append(folder);
@@ -222,55 +380,193 @@ QTreeWidgetItem* BigEditorPage::placeName(const QString& name, const QString& le
             parent = folder;
         }
     }
-    if (leafKind == NodeKind::NewFile && m_addedFiles.contains(leafKey))
+    if (m_addedFiles.contains(leafKey))
         return nullptr;
-    QTreeWidgetItem* leaf = makeNode(name.mid(lastSeparator + 1), leafKey, leafKind);
-    addUnder(parent, leaf);
-    if (leafKind == NodeKind::NewFile)
-        m_addedFiles.insert(leafKey, leaf);
+    if (parent)
+        makeChildren(parent);
+    QTreeWidgetItem* leaf = makeNode(name.mid(lastSeparator + 1), leafKey, NodeKind::NewFile);
+    if (parent)
+        parent->addChild(leaf);
+    else
+        m_tree->addTopLevelItem(leaf);
+    m_addedFiles.insert(leafKey, leaf);
     return leaf;
 }
 
+void BigEditorPage::planFolders(const ArchiveEntries& index) {
+    m_pending.clear();
+    m_pending.insert(QString(), {});
+    QString lastKeys;
+    QString folderKey;
+    for (qsizetype number = 0; number < index.size(); ++number) {
+        const QString& name = index[number].Name;
+        qsizetype lastSeparator = -1;
+        for (qsizetype i = name.size() - 1; i >= 0; --i) {
+            if (isSeparator(name[i])) {
+                lastSeparator = i;
+                break;
+            }
+        }
+        QString keys;
+        if (lastSeparator >= 0) {
+            keys = name.left(lastSeparator + 1);
+            keys.replace(u'/', u'\\');
+        }
+        // Entries of one folder usually follow each other: their folder is found once for them all.
+        // An entry's folder is its last named one: a leading or doubled separator names none.
+        if (keys != lastKeys) {
+            folderKey.clear();
+            for (qsizetype start = 0, i = 0; i <= lastSeparator; ++i) {
+                if (!isSeparator(name[i]))
+                    continue;
+                const bool named = i > start;
+                start = i + 1;
+                if (!named)
+                    continue;
+                const QString key = keys.left(i + 1);
+                if (!m_pending.contains(key)) {
+                    PendingFolder& parent = m_pending[folderKey];
+                    parent.children.append(-qint64(parent.folders.size()) - 1);
+                    parent.folders.append(key);
+                    m_pending.insert(key, {});
+                }
+                folderKey = key;
+            }
+            lastKeys = keys;
+        }
+        m_pending[folderKey].children.append(number);
+    }
+}
+
+QList<QTreeWidgetItem*> BigEditorPage::takeChildren(const QString& key) {
+    QList<QTreeWidgetItem*> nodes;
+    const auto found = m_pending.find(key);
+    if (found == m_pending.end())
+        return nodes;
+    const PendingFolder folder = std::move(found.value());
+    m_pending.erase(found);
+    const ArchiveEntries& index = ArchiveIndex();
+    nodes.reserve(folder.children.size());
+    for (const qint64 child : folder.children) {
+        QTreeWidgetItem* node = nullptr;
+        if (child >= 0) {
+            const QString& name = index[child].Name;
+            qsizetype lastSeparator = name.size() - 1;
+            while (lastSeparator >= 0 && !isSeparator(name[lastSeparator]))
+                --lastSeparator;
+            node = makeNode(name.mid(lastSeparator + 1), kEntryPrefix + QString::number(child),
+                            NodeKind::Entry, child, folder.childState);
+        } else {
+            const QString& childKey = folder.folders[-child - 1];
+            node = makeNode(folderText(childKey), childKey, NodeKind::Folder, -1, folder.childState);
+            m_knownFolders.insert(childKey, node);
+            if (m_pending.contains(childKey))
+                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+void BigEditorPage::makeChildren(QTreeWidgetItem* folder) {
+    if (nodeKind(folder) != NodeKind::Folder || !m_pending.contains(nodeKey(folder)))
+        return;
+    const QList<QTreeWidgetItem*> children = takeChildren(nodeKey(folder));
+    folder->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    folder->addChildren(children);
+}
+
+void BigEditorPage::dropPending(const QString& key) {
+    const auto found = m_pending.find(key);
+    if (found == m_pending.end())
+        return;
+    const QStringList folders = found->folders;
+    m_pending.erase(found);
+    for (const QString& child : folders)
+        dropPending(child);
+}
+
+void BigEditorPage::pendingEntries(const QString& key, bool below, QList<qsizetype>& entries) const {
+    const auto found = m_pending.constFind(key);
+    if (found == m_pending.cend())
+        return;
+    for (const qint64 child : found->children) {
+        if (child >= 0)
+            entries.append(child);
+        else if (below)
+            pendingEntries(found->folders[-child - 1], true, entries);
+    }
+}
+
 void BigEditorPage::clearTree() {
+    m_expandedBeforeFilter.clear();
+    m_filtering = false;
+    if (m_filter && !m_filter->text().isEmpty()) {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->clear();
+    }
+    m_pending.clear();
     m_knownFolders.clear();
     m_addedFiles.clear();
     m_tree->clear();
 }
 
-void BigEditorPage::reportFailure(const ArchiveFailure& failure) {
-    if (failure.message == 2)
-        ShowFailure(failure.details);
-    else
-        ShowTableMessage(failure.message, failure.value);
+void BigEditorPage::reportFailure(const Failure& failure) {
+    switch (failure.action) {
+    case FailedAction::Encode:
+        ShowTableMessage(Msg::CannotEncodeName, failure.path);
+        break;
+    case FailedAction::TooLarge:
+        ShowTableMessage(Msg::ArchiveTooLarge, failure.path);
+        break;
+    default:
+        ShowFailure(failure);
+        break;
+    }
 }
 
 void BigEditorPage::openArchive(const QString& path) {
     if (path.right(3).toLower() != u"big")
         return;
     clearTree();
-    ArchiveFailure failure;
+    // What the window showed belongs to the archive that was open.
+    if (m_preview)
+        m_preview->clearPreview();
+    Failure failure;
     const IndexReadResult read = ReadArchiveIndex(path, &failure);
     if (read != IndexReadResult::Read) {
         m_add->setEnabled(false);
         m_delete->setEnabled(false);
         m_extract->setEnabled(false);
-        if (read == IndexReadResult::Failed)
-            reportFailure(failure);
+        if (read == IndexReadResult::Failed) {
+            // A count too large for the memory is said as such; other failures as the system said them.
+            if (failure.action == FailedAction::TooLarge)
+                ShowTableMessage(Msg::BigIndexTooLarge, path);
+            else
+                ShowFailure(failure);
+        }
         return;
     }
     CurrentArchivePath() = path;
-
-    const ArchiveEntries& index = ArchiveIndex();
-    QList<QTreeWidgetItem*> topLevel;
-    m_tree->setUpdatesEnabled(false);
-    for (qsizetype number = 0; number < index.size(); ++number)
-        placeName(index[number].Name, kEntryPrefix + QString::number(number), NodeKind::Entry, &topLevel,
-                  nullptr);
-    m_tree->addTopLevelItems(topLevel);
-    // Every folder is expanded as it is made; here they are all new.
-    m_tree->expandAll();
-    m_tree->setUpdatesEnabled(true);
+    showArchive();
     applyState(Opened);
+}
+
+void BigEditorPage::showArchive() {
+    clearTree();
+    const ArchiveEntries& index = ArchiveIndex();
+    // Entries keep their number as their place in the save order; nodes made later follow them.
+    m_nextSerial = index.size();
+    planFolders(index);
+    m_tree->setUpdatesEnabled(false);
+    m_tree->addTopLevelItems(takeChildren(QString()));
+    if (index.size() <= kExpandAllLimit) {
+        // Every folder is expanded as it is made.
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            makeChildren(*it);
+        m_tree->expandAll();
+    }
+    m_tree->setUpdatesEnabled(true);
 }
 
 void BigEditorPage::newArchive() {
@@ -283,15 +579,17 @@ void BigEditorPage::addFile() {
     const QString source = dialogs().openFile(QString(), kAddFilter, QString());
     if (source.isEmpty())
         return;
-    // A cancelled box answers an empty name, as the original's did: the file goes to the root.
-    const QString name =
-        dialogs().inputBox(kNamePrompt, ProgramTitle, proposedName(source)).value_or(QString());
+    // A cancelled prompt adds nothing.
+    const std::optional<QString> answer = dialogs().inputBox(kNamePrompt, ProgramTitle, proposedName(source));
+    if (!answer)
+        return;
+    const QString& name = *answer;
     if (!fitsWindows1252(name)) {
         ShowTableMessage(Msg::CannotEncodeName, name);
         return;
     }
     QList<QTreeWidgetItem*> createdFolders;
-    placeName(name, source, NodeKind::NewFile, nullptr, &createdFolders);
+    placeName(name, source, &createdFolders);
     for (QTreeWidgetItem* folder : createdFolders)
         folder->setExpanded(true);
 }
@@ -300,8 +598,11 @@ void BigEditorPage::forgetSubtree(QTreeWidgetItem* node) {
     const QString key = nodeKey(node);
     switch (nodeKind(node)) {
     case NodeKind::Folder:
-        if (m_knownFolders.value(key) == node)
+        if (m_knownFolders.value(key) == node) {
             m_knownFolders.remove(key);
+            // Its entries not shown yet go with it.
+            dropPending(key);
+        }
         break;
     case NodeKind::NewFile:
         if (m_addedFiles.value(key) == node)
@@ -324,36 +625,60 @@ void BigEditorPage::deleteNode() {
 }
 
 void BigEditorPage::save() {
-    std::vector<std::pair<qint64, const QTreeWidgetItem*>> nodes;
+    std::vector<std::pair<qint64, SaveItem>> items;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if (nodeKind(*it) != NodeKind::Folder)
-            nodes.emplace_back((*it)->data(0, SerialRole).toLongLong(), *it);
-    }
-    std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    SaveList list;
-    list.reserve(qsizetype(nodes.size()));
-    for (const auto& [serial, node] : nodes) {
+        const QTreeWidgetItem* node = *it;
         const QString key = nodeKey(node);
-        if (nodeKind(node) == NodeKind::Entry)
-            list.append(SaveItem::kept(entryNumberOf(key)));
-        else
-            list.append(SaveItem::fromFile(key, treePath(node)));
+        switch (nodeKind(node)) {
+        case NodeKind::Folder: {
+            // A folder never expanded holds its entries still.
+            QList<qsizetype> entries;
+            pendingEntries(key, true, entries);
+            for (const qsizetype number : entries)
+                items.emplace_back(number, SaveItem::kept(number));
+            break;
+        }
+        case NodeKind::Entry:
+            items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::kept(entryNumberOf(key)));
+            break;
+        case NodeKind::NewFile:
+            items.emplace_back(node->data(0, SerialRole).toLongLong(),
+                               SaveItem::fromFile(key, treePath(node)));
+            break;
+        }
     }
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SaveList list;
+    list.reserve(qsizetype(items.size()));
+    for (auto& item : items)
+        list.append(std::move(item.second));
 
     const QString path = dialogs().saveFile(QString(), kSaveFilter, QString());
     // Nothing is written, and the tree stays as it is to go on editing.
     if (path.isEmpty())
         return;
     WindowProgress progress;
-    ArchiveFailure failure;
-    if (!WriteArchive(path, list, &progress, &failure)) {
+    if (const Status written = WriteArchive(path, list, &progress); !written) {
         // The archive on disk is as it was; the tree keeps the changes so that nothing is lost.
-        reportFailure(failure);
+        reportFailure(written.failure());
         return;
     }
-    // Saved over the open archive: its index must describe the new file.
-    if (!CurrentArchivePath().isEmpty() && QFileInfo(path) == QFileInfo(CurrentArchivePath()))
-        ReadArchiveIndex(path);
+    // Saved over the open archive: its index must describe the new file, or be dropped.
+    if (!CurrentArchivePath().isEmpty() && sameFile(path, CurrentArchivePath())) {
+        Failure failure;
+        if (ReadArchiveIndex(path, &failure) != IndexReadResult::Read) {
+            ArchiveIndex().clear();
+            CurrentArchivePath().clear();
+            applyState(Saved);
+            clearTree();
+            if (m_preview)
+                m_preview->clearPreview();
+            ShowFailure(failure.path.isEmpty() ? Failure::because(FailedAction::Read, path,
+                                                                  QStringLiteral("it is not a BIG archive"))
+                                               : failure);
+            return;
+        }
+    }
     applyState(Saved);
     clearTree();
 }
@@ -369,6 +694,12 @@ void BigEditorPage::nodeChanged(QTreeWidgetItem* node) {
         return;
     m_ticking = true;
     const Qt::CheckState state = node->checkState(0);
+    // Children not made yet take the tick when they are.
+    if (nodeKind(node) == NodeKind::Folder) {
+        const auto pending = m_pending.find(nodeKey(node));
+        if (pending != m_pending.end())
+            pending->childState = state;
+    }
     for (int i = 0; i < node->childCount(); ++i)
         node->child(i)->setCheckState(0, state);
     m_ticking = false;
@@ -402,40 +733,41 @@ void BigEditorPage::extract() {
     const QString folder = dialogs().chooseFolder(kExtractPrompt);
     if (folder.isEmpty())
         return;
-    const ArchiveEntries& index = ArchiveIndex();
-    WindowProgress progress;
-    QStringList failures;
+    QList<qsizetype> chosen;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         const QTreeWidgetItem* node = *it;
-        if (nodeKind(node) != NodeKind::Entry || node->checkState(0) != Qt::Checked)
-            continue;
-        const qsizetype number = entryNumberOf(nodeKey(node));
-        const QString name = number >= 0 && number < index.size() ? index[number].Name : node->text(0);
-        // Only a plain file name lands in the folder: nothing is ever written outside it.
-        const QString target = extractionTargetPath(folder, name);
-        if (target.isEmpty()) {
-            failures << name + QStringLiteral(" : ce nom ne peut pas servir de nom de fichier");
+        if (nodeKind(node) == NodeKind::Folder) {
+            // A ticked folder never expanded: its direct entries are ticked.
+            const auto pending = m_pending.constFind(nodeKey(node));
+            if (pending != m_pending.cend() && pending->childState == Qt::Checked)
+                pendingEntries(nodeKey(node), false, chosen);
             continue;
         }
-        if (FileExists(target)) {
-            MessageFileName() = target;
-            ShowTableMessage(1);
-        }
-        ArchiveFailure failure;
-        if (!ExtractEntry(number, CurrentArchivePath(), target, &progress, &failure))
-            failures << name + u" : " + failure.details.description;
+        if (nodeKind(node) == NodeKind::Entry && node->checkState(0) == Qt::Checked)
+            chosen.append(entryNumberOf(nodeKey(node)));
     }
+    WindowProgress progress;
+    const ExtractionReport report =
+        ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), folder, ExtractionLayout::Flat,
+                       &progress, [](const QString& target) {
+                           MessageFileName() = target;
+                           ShowTableMessage(1);
+                       });
     progress.hide();
-    if (failures.isEmpty()) {
+    if (report.skipped.isEmpty()) {
         ShowTableMessage(17);
         return;
     }
     // Telling of success when entries were left out would hide the loss.
-    const qsizetype count = failures.size();
-    if (count > kListedFailures) {
-        failures.resize(kListedFailures);
-        failures << u"... et " + QString::number(count - kListedFailures) + u" autres.";
+    QStringList failures;
+    for (const SkippedEntry& skipped : report.skipped) {
+        if (failures.size() == kListedFailures)
+            break;
+        failures << skipped.name + u" : " + skipped.failure.reason;
     }
+    const qsizetype count = report.skipped.size();
+    if (count > kListedFailures)
+        failures << u"... et " + QString::number(count - kListedFailures) + u" autres.";
     ShowTableMessage(Msg::BigExtractionIncomplete, failures.join(QStringLiteral("\r\n")));
 }
 
@@ -443,6 +775,8 @@ void BigEditorPage::loadPreviewWindow(QWidget* mainWindow) {
     unloadPreviewWindow();
     m_preview = new Form6(mainWindow);
     m_preview->placeAtLoading();
+    // Made after the main window took the chosen language: it takes it now.
+    translateAtLoading(m_preview);
 }
 
 void BigEditorPage::setPreviewShown(bool shown) {

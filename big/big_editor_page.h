@@ -12,8 +12,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+class QLineEdit;
+class QRegularExpression;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -21,7 +24,8 @@ namespace marvok {
 
 class CoolFileBox;
 class UserControl1;
-struct ArchiveFailure;
+struct Failure;
+struct ArchiveEntry;
 
 class BigEditorPage : public QWidget {
     Q_OBJECT
@@ -54,6 +58,9 @@ public:
     // The keys of the folder nodes in the tree.
     QStringList KnownFolders() const { return m_knownFolders.keys(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum State { Start, Opened, New, Changed, Saved, Cancelled };
     void applyState(State state);
@@ -67,17 +74,44 @@ private:
     void nodeClicked(QTreeWidgetItem* node);
     void nodeChanged(QTreeWidgetItem* node);
 
+    // The open archive's index as a tree: the root's nodes at once, a folder's when it is expanded
+    // (all of them for an archive of ordinary size).
+    void showArchive();
     void clearTree();
-    QTreeWidgetItem* makeNode(const QString& text, const QString& key, NodeKind kind);
-    // Places `name` in the tree below its folders, creating the missing ones; the leaf is added
-    // unless `shouldAdd` says no once the folders are there. With `topLevel`, nodes at the root are
-    // collected there instead of being added to the tree, so that opening adds them in one go.
-    QTreeWidgetItem* placeName(const QString& name, const QString& leafKey, NodeKind leafKind,
-                               QList<QTreeWidgetItem*>* topLevel, QList<QTreeWidgetItem*>* createdFolders);
+    // `serial` -1: the next one.
+    QTreeWidgetItem* makeNode(const QString& text, const QString& key, NodeKind kind, qint64 serial = -1,
+                              Qt::CheckState state = Qt::Unchecked);
+    // Places the file added as `name` in the tree below its folders, creating the missing ones; not
+    // when the same file is in the tree already.
+    QTreeWidgetItem* placeName(const QString& name, const QString& leafKey,
+                               QList<QTreeWidgetItem*>* createdFolders);
     void forgetSubtree(QTreeWidgetItem* node);
-    static void reportFailure(const ArchiveFailure& failure);
+    static void reportFailure(const Failure& failure);
+
+    // The filter box: entries whose path holds the text ("*" and "?" as wildcards), with their
+    // folders, open; an empty text gives the tree back as it was.
+    void applyFilter(const QString& text);
+    // Shows and returns whether `node` or anything below it matches.
+    bool filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern);
+    // Makes the nodes of the folder `key` and of the folders above it.
+    void showFolder(const QString& key);
+
+    // Folders of the open archive whose nodes are not made yet, by key ("" for the root).
+    struct PendingFolder {
+        QList<qint64> children; // in index order: an entry's number, or -(k + 1) for folders[k]
+        QStringList folders;    // keys of the subfolders
+        Qt::CheckState childState = Qt::Unchecked; // a tick given to the folder before
+    };
+    void planFolders(const QList<ArchiveEntry>& index);
+    // The nodes of a pending folder's children, which stops being pending.
+    QList<QTreeWidgetItem*> takeChildren(const QString& key);
+    void makeChildren(QTreeWidgetItem* folder);
+    void dropPending(const QString& key);
+    // The entries of a pending folder; with `below`, those of its pending subfolders too.
+    void pendingEntries(const QString& key, bool below, QList<qsizetype>& entries) const;
 
     CoolFileBox* m_files;                            // CoolFileBox1
+    QLineEdit* m_filter;                             // txtFilter
     QTreeWidget* m_tree;                             // TreeView1
     UserControl1* m_newArchive;                      // cmdBNew
     UserControl1* m_saveButton;                      // cmdBSave
@@ -89,7 +123,10 @@ private:
     QIcon m_folderImage;                             // image 2
     QHash<QString, QTreeWidgetItem*> m_knownFolders; // KnownFolders
     QHash<QString, QTreeWidgetItem*> m_addedFiles;   // nodes of files added from disk, by path
-    qint64 m_nextSerial = 0;                         // the order nodes were added in
+    QHash<QString, PendingFolder> m_pending;
+    QSet<QTreeWidgetItem*> m_expandedBeforeFilter; // folders open when filtering began
+    bool m_filtering = false;
+    qint64 m_nextSerial = 0; // the order nodes were added in
     bool m_ticking = false;
     QPointer<Form6> m_preview;
 };

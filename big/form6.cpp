@@ -1,10 +1,10 @@
 #include "big/form6.h"
 
 #include "big/big_archive.h"
+#include "core/safe_write.h"
 #include "core/translation_keys.h"
 
-#include <IL/il.h>
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace marvok {
 namespace {
@@ -43,22 +45,31 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
-// Pictures larger than this (the games' largest textures are 4096 x 4096) are not converted: their
-// bitmap alone would take hundreds of megabytes.
-constexpr qint64 kMostPreviewPixels = qint64(8192) * 8192;
+// The decoder's limits: far above what a texture of the games needs (a 8192 x 8192 picture and its
+// bitmap), far below what would hurt the machine.
+constexpr rlim_t kDecoderMemory = rlim_t(1) << 30;
+constexpr rlim_t kDecoderProcessorSeconds = 2;
+constexpr rlim_t kDecoderFileSize = rlim_t(300) << 20;
+constexpr int kDecoderWaitMilliseconds = 3000;
 
-// Empties DevIL's error stack; true when it held any error.
-bool takeErrors() {
-    bool any = false;
-    while (ilGetError() != IL_NO_ERROR)
-        any = true;
-    return any;
+QString decoderProgram() {
+    const QString chosen = qEnvironmentVariable("MARVOK_PREVIEW_DECODER");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/marvok-preview-decoder");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(MARVOK_BUILT_PREVIEW_DECODER);
 }
 
-bool isPreviewable() {
-    const qint64 width = ilGetInteger(IL_IMAGE_WIDTH);
-    const qint64 height = ilGetInteger(IL_IMAGE_HEIGHT);
-    return width > 0 && height > 0 && width * height <= kMostPreviewPixels;
+void limit(int resource, rlim_t value) {
+    rlimit lowered{};
+    if (getrlimit(resource, &lowered) != 0)
+        return;
+    if (lowered.rlim_max != RLIM_INFINITY && lowered.rlim_max < value)
+        value = lowered.rlim_max;
+    lowered.rlim_cur = value;
+    setrlimit(resource, &lowered);
 }
 
 } // namespace
@@ -87,23 +98,25 @@ QSize fitThumbnail(QSize picture, int box) {
 }
 
 bool convertToBitmap(const QString& source, const QString& bitmap) {
-    static const bool initialised = [] {
-        ilInit();
-        return true;
-    }();
-    Q_UNUSED(initialised);
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(bitmap);
-    // DevIL answers true for a file cut short, with an error on its stack: such a picture is as
-    // big as its header claims, and would be saved as a bitmap of that size.
-    const bool loaded = ilLoadImage(from.constData()) == IL_TRUE && !takeErrors() && isPreviewable();
-    const bool saved = loaded && ilSaveImage(to.constData()) == IL_TRUE && !takeErrors();
-    ilDeleteImages(1, &image);
-    takeErrors();
-    return saved;
+    QProcess decoder;
+    decoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    decoder.setStandardOutputFile(QProcess::nullDevice());
+    decoder.setChildProcessModifier([] {
+        limit(RLIMIT_AS, kDecoderMemory);
+        limit(RLIMIT_CPU, kDecoderProcessorSeconds);
+        limit(RLIMIT_FSIZE, kDecoderFileSize);
+        limit(RLIMIT_CORE, 0);
+    });
+    decoder.start(decoderProgram(), {source, bitmap});
+    if (!decoder.waitForStarted(kDecoderWaitMilliseconds))
+        return false;
+    // A hang (sleeping or busy) ends here; the processor limit ends a busy one on its own.
+    if (!decoder.waitForFinished(kDecoderWaitMilliseconds)) {
+        decoder.kill();
+        decoder.waitForFinished(-1);
+        return false;
+    }
+    return decoder.exitStatus() == QProcess::NormalExit && decoder.exitCode() == 0;
 }
 
 Form6::Form6(QWidget* dockTo)
@@ -140,12 +153,16 @@ Form6::Form6(QWidget* dockTo)
     connect(&m_timer1, &QTimer::timeout, this, &Form6::dock);
 }
 
+void Form6::clearPreview() {
+    clearThumbnail();
+    m_label1->setText(kNoValue);
+    m_label1->setToolTip({});
+    m_label5->setText(kNoValue);
+}
+
 void Form6::ShowPreview(const PreviewNode& node) {
     if (node.kind == PreviewNode::Folder) {
-        clearThumbnail();
-        m_label1->setText(kNoValue);
-        m_label1->setToolTip({});
-        m_label5->setText(kNoValue);
+        clearPreview();
         return;
     }
     const bool image = isPreviewImageName(node.text);
@@ -177,10 +194,11 @@ void Form6::showThumbnail(qsizetype entryNumber, const QString& text) {
     if (folder.isValid()) {
         const QString extracted = folder.filePath(u"entree" + text.right(4).toLower());
         const QString bitmap = folder.filePath(QStringLiteral("apercu.bmp"));
-        if (ExtractEntry(entryNumber, CurrentArchivePath(), extracted) && convertToBitmap(extracted, bitmap))
+        if (ExtractEntry(entryNumber, CurrentArchivePath(), extracted).ok() &&
+            convertToBitmap(extracted, bitmap))
             picture.load(bitmap, "BMP");
-        QFile::remove(bitmap);
-        QFile::remove(extracted);
+        // Whatever the decoder left, the folder goes with everything in it.
+        static_cast<void>(removeTree(folder.path()));
     }
     // A picture that cannot be read shows none, rather than the previous node's.
     if (picture.isNull()) {

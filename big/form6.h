@@ -2,7 +2,8 @@
 // The preview window "Aperçu": a small tool window against the right edge of the main window that
 // shows the name and size of the node clicked in the BIG page's tree and, for a picture of the
 // open archive, a thumbnail. The picture is extracted into a private temporary folder, converted to
-// a bitmap by DevIL, shown, and the folder is removed again before ShowPreview returns.
+// a bitmap by DevIL in a separate process, shown, and the folder is removed again before ShowPreview
+// returns.
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -32,7 +33,8 @@ qint64 roundHalfToEven(qint64 numerator, qint64 denominator);
 QSize fitThumbnail(QSize picture, int box = 105);
 
 // Converts the picture file `source` (its type follows its extension) to a Windows bitmap at
-// `bitmap` with DevIL; false when DevIL cannot read or write it.
+// `bitmap` with DevIL, in the separate program marvok-preview-decoder under time and memory limits;
+// false when DevIL cannot read or write it, crashes, or takes too long.
 bool convertToBitmap(const QString& source, const QString& bitmap);
 
 class Form6 : public QWidget {
@@ -49,6 +51,8 @@ public:
 
     // Shows `node` as the BIG page's tree has it.
     void ShowPreview(const PreviewNode& node);
+    // Shows nothing, as for a folder (another archive was opened).
+    void clearPreview();
 
     // Where Timer1 puts the window: against the right edge of the main window, top aligned.
     QPoint dockedPosition() const;

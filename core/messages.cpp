@@ -174,6 +174,12 @@ const std::map<int, MessageInfo>& table() {
         {Msg::BigExtractionIncomplete,
          {QStringLiteral("Extraction terminée, mais ces fichiers n'ont pas pu être extraits :\r\n\r\n%1"),
           Exclamation, QStringLiteral("Extraction de BIG")}},
+        {Msg::BigIndexTooLarge,
+         {QStringLiteral(
+              "Le fichier %1 annonce plus d'entrées que la mémoire ne peut en contenir. Il n'a pas "
+              "été ouvert."),
+          Critical,
+          {}}},
         // Install dialogs: 60 to 69.
         {Msg::InstallGameNotChosen,
          {QStringLiteral("Veuillez choisir le jeu pour lequel installer les fichiers."), Exclamation, {}}},

@@ -107,6 +107,7 @@ constexpr int ShellMapGameNotInstalled = 40;
 constexpr int ShellMapCatalogueUnusable = 41;
 // BIG editor and preview: 50 to 59.
 constexpr int BigExtractionIncomplete = 50;
+constexpr int BigIndexTooLarge = 51;
 // Install dialogs: 60 to 69.
 constexpr int InstallGameNotChosen = 60;
 constexpr int InstallGameNotInstalled = 61;

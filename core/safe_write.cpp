@@ -85,6 +85,22 @@ Failure AtomicFile::failure(FailedAction action, int error) const {
 
 Status AtomicFile::open() {
     discard();
+#ifdef O_TMPFILE
+    // The content starts as an unnamed file of the target's folder and gets the target's name once
+    // complete: for a new file one change of the folder instead of a temporary name and a rename,
+    // and nothing to remove after a failure or a crash. A target that exists is found at commit().
+    static const bool canNameUnnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
+    if (m_links == LinkPolicy::Refuse && canNameUnnamedFiles) {
+        const int descriptor = ::open(native(QFileInfo(m_target).absolutePath()).constData(),
+                                      O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            m_descriptor = descriptor;
+            m_unnamed = true;
+            return {};
+        }
+        // A file system without unnamed files, or a missing folder, takes the named way.
+    }
+#endif
     struct stat status {};
     bool replacing = false;
     if (lstat(native(m_target).constData(), &status) == 0) {
@@ -152,6 +168,10 @@ Status AtomicFile::commit() {
         return failure(FailedAction::Write, EBADF);
     const int descriptor = m_descriptor;
     m_descriptor = -1;
+    if (m_unnamed) {
+        m_unnamed = false;
+        return commitUnnamed(descriptor);
+    }
     if (::close(descriptor) != 0) {
         const int error = errno;
         discard();
@@ -166,7 +186,68 @@ Status AtomicFile::commit() {
     return {};
 }
 
+Status AtomicFile::commitUnnamed(int descriptor) {
+    struct Closer {
+        int descriptor;
+        ~Closer() {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    } closer{descriptor};
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const QByteArray target = native(m_target);
+    // A new file: the name is given only if nothing has it, a link included.
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        closer.descriptor = -1;
+        if (::close(descriptor) != 0) {
+            const int error = errno;
+            ::unlink(target.constData());
+            return failure(FailedAction::Write, error);
+        }
+        return {};
+    }
+    if (errno != EEXIST)
+        return failure(FailedAction::Write, errno);
+
+    // The target exists: it is replaced as by a named temporary file, after the same checks.
+    struct stat status {};
+    if (lstat(target.constData(), &status) != 0)
+        return failure(FailedAction::Write, errno);
+    if (S_ISLNK(status.st_mode))
+        return Failure::because(FailedAction::Write, m_target,
+                                QStringLiteral("it is a symbolic link, which is not followed"));
+    if (S_ISDIR(status.st_mode))
+        return failure(FailedAction::Write, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return Failure::because(FailedAction::Write, m_target, QStringLiteral("it is not a regular file"));
+    // A replaced file keeps its permissions.
+    static_cast<void>(fchmod(descriptor, status.st_mode & 07777));
+    const QString folder = QFileInfo(m_target).absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate =
+            folder + u"/." + QString::number(QRandomGenerator::global()->generate64(), 36) + u".marvok-tmp";
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(candidate).constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return failure(FailedAction::Write, errno);
+        }
+        closer.descriptor = -1;
+        const bool closed = ::close(descriptor) == 0;
+        const int closeError = errno;
+        if (!closed || ::rename(native(candidate).constData(), target.constData()) != 0) {
+            const int error = closed ? errno : closeError;
+            ::unlink(native(candidate).constData());
+            return failure(FailedAction::Write, error);
+        }
+        return {};
+    }
+    return failure(FailedAction::Write, EEXIST);
+}
+
 void AtomicFile::discard() {
+    // An unnamed file goes with its descriptor.
+    m_unnamed = false;
     if (m_descriptor >= 0) {
         ::close(m_descriptor);
         m_descriptor = -1;

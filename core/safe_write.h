@@ -46,11 +46,14 @@ public:
 
 private:
     Failure failure(FailedAction action, int error) const;
+    // commit() of an unnamed new file (O_TMPFILE): named as the target, or renamed over it.
+    Status commitUnnamed(int descriptor);
 
     QString m_target;
     LinkPolicy m_links;
     QString m_temporary;
     int m_descriptor = -1;
+    bool m_unnamed = false; // a new file not linked into its folder yet (O_TMPFILE)
 };
 
 // Writes `data` as the whole content of `path`.

@@ -1,10 +1,10 @@
 #include "csf/csf_editor_page.h"
 
-#include "big/general_operations.h"
 #include "controls/control_factory.h"
 #include "controls/user_control1.h"
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
+#include "core/general_operations.h"
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/text_codec.h"

@@ -143,9 +143,8 @@ bool modPack(std::vector<PackedFile>& files, QString* error) {
         list.append(SaveItem::fromFile(path, QString::fromLatin1(source.entry)));
     }
     const QString big = joinPath(work.path(), QStringLiteral("Hiver rouge.big"));
-    ArchiveFailure failure;
-    if (!WriteArchive(big, list, ArchiveEntries(), QString(), nullptr, &failure)) {
-        *error = big + QStringLiteral(" : ") + failure.details.description;
+    if (const Status written = WriteArchive(big, list, ArchiveEntries(), QString(), nullptr); !written) {
+        *error = written.failure().describe();
         return false;
     }
     QFile written(big);

@@ -1,6 +1,6 @@
 #include "install/package_install.h"
 
-#include "big/general_operations.h"
+#include "core/general_operations.h"
 #include "core/paths.h"
 #include "core/safe_write.h"
 

@@ -2,6 +2,7 @@
 
 #include "big/big_archive.h"
 #include "core/paths.h"
+#include "core/safe_write.h"
 #include "core/text_codec.h"
 
 #include <QDir>
@@ -18,13 +19,15 @@ const QString kList = QStringLiteral("big list");
 const QString kExtract = QStringLiteral("big extract");
 const QString kPack = QStringLiteral("big pack");
 
-// Tabs and line breaks in a name would break the lines of the listing.
-void appendPrintable(QByteArray& out, const QString& text) {
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c == u'\x7F'; };
-    if (std::none_of(text.begin(), text.end(), isControl)) {
-        out += text.toUtf8();
-        return;
-    }
+// Tabs, line breaks and other control characters in a name (C1 ones included: the bytes
+// Windows-1252 leaves undefined) would break the lines of the listing or drive the terminal.
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+QString printable(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
     QString shown;
     for (QChar c : text) {
         if (isControl(c))
@@ -32,24 +35,36 @@ void appendPrintable(QByteArray& out, const QString& text) {
         else
             shown += c;
     }
-    out += shown.toUtf8();
+    return shown;
+}
+
+void appendPrintable(QByteArray& out, const QString& text) {
+    out += printable(text).toUtf8();
+}
+
+// A failure as marvok-cli prints it, with the names in it made printable.
+QString described(const Failure& failure) {
+    Failure shown = failure;
+    shown.path = printable(shown.path);
+    shown.reason = printable(shown.reason);
+    return shown.describe();
 }
 
 // The index, or a message on standard error.
 std::optional<ArchiveEntries> readIndex(const QString& words, const QString& archive, int* status) {
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     switch (ReadArchiveIndex(archive, index, &failure)) {
     case IndexReadResult::Read:
         return index;
     case IndexReadResult::NotAnArchive:
-        *status =
-            fail(words, archive + QStringLiteral(" is not a BIG archive (it does not begin with \"BIG\")"));
+        *status = fail(words, printable(archive) +
+                                  QStringLiteral(" is not a BIG archive (it does not begin with \"BIG\")"));
         return std::nullopt;
     case IndexReadResult::Failed:
         break;
     }
-    *status = fail(words, failure.details.description);
+    *status = fail(words, described(failure));
     return std::nullopt;
 }
 
@@ -61,7 +76,7 @@ int listArchive(const Arguments& arguments) {
         return status;
     QFile file(archive);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(kList, archive + u": " + file.errorString());
+        return fail(kList, described(Failure::because(FailedAction::Read, archive, file.errorString())));
     QByteArray out;
     appendPrintable(out, decodeWindows1252(file.read(4)));
     out += '\n';
@@ -74,119 +89,11 @@ int listArchive(const Arguments& arguments) {
     return flushOutput() ? Success : fail(kList, QStringLiteral("cannot write to standard output"));
 }
 
-// An entry name as a path below the extraction folder: "\" and "/" both separate folders, empty
-// parts (a leading "/") are dropped.
-QStringList nameParts(QString name) {
+// A name as the user may give it: "\\" and "/" alike, empty parts dropped, case ignored.
+QString matchKey(QString name) {
     name.replace(u'\\', u'/');
-    return name.split(u'/', Qt::SkipEmptyParts);
+    return name.split(u'/', Qt::SkipEmptyParts).join(u'/').toCaseFolded();
 }
-
-QString matchKey(const QString& name) {
-    return nameParts(name).join(u'/').toCaseFolded();
-}
-
-enum class Placement { Placed, Unsafe, Failed };
-
-// Where entries go below the extraction folder. Folders are made as needed; an existing file or
-// folder whose name differs only in case is used; nothing goes through a symbolic link below the
-// folder, so that every file lands inside it. Each folder is listed once, not once per entry.
-class ExtractionTree {
-public:
-    explicit ExtractionTree(const QString& root) { m_folders.insert(QString(), {root, {}, {}, false}); }
-
-    // The path to extract `entryName` to, or `problem` says why there is none.
-    Placement place(const QString& entryName, QString* path, QString* problem) {
-        const QString fileName = extractionFileName(entryName);
-        const QStringList parts = nameParts(entryName);
-        if (fileName.isEmpty() || parts.isEmpty())
-            return unsafe(problem, entryName,
-                          QStringLiteral("names no file (its last part is empty, \".\" or \"..\")"));
-        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-            if (parts[k] == u"." || parts[k] == u"..")
-                return unsafe(problem, entryName, QStringLiteral("has a folder \".\" or \"..\" in its name"));
-        }
-        QString key;
-        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-            const QString childKey = key + u'/' + parts[k].toCaseFolded();
-            if (!m_folders.contains(childKey)) {
-                const Placement made = addFolder(key, childKey, parts[k], entryName, problem);
-                if (made != Placement::Placed)
-                    return made;
-            }
-            key = childKey;
-        }
-        Folder& folder = m_folders[key];
-        const QString onDisk = nameOnDisk(folder, fileName);
-        *path = joinPath(folder.path, onDisk.isEmpty() ? fileName : onDisk);
-        if (onDisk.isEmpty()) {
-            remember(folder, fileName);
-        } else if (QFileInfo(*path).isSymLink()) {
-            return unsafe(problem, entryName,
-                          QStringLiteral("would be written through the symbolic link ") + *path);
-        }
-        return Placement::Placed;
-    }
-
-private:
-    struct Folder {
-        QString path;
-        QSet<QString> names;            // as on disk
-        QHash<QString, QString> folded; // case-folded name -> the first such name on disk
-        bool listed = false;
-    };
-
-    static Placement unsafe(QString* problem, const QString& entryName, const QString& why) {
-        *problem = QStringLiteral("skipped the entry \"%1\": it %2").arg(entryName, why);
-        return Placement::Unsafe;
-    }
-
-    static void remember(Folder& folder, const QString& name) {
-        folder.names.insert(name);
-        folder.folded.insert(name.toCaseFolded(), name);
-    }
-
-    // The exact name first, else the first one that differs only in case; empty when there is none.
-    static QString nameOnDisk(Folder& folder, const QString& name) {
-        if (!folder.listed) {
-            const QStringList entries =
-                listFolder(folder.path, QStringLiteral("*"), EntryKind::FilesAndFolders, true);
-            // In reverse, so that of names differing only in case the first in order stays.
-            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
-                remember(folder, *entry);
-            folder.listed = true;
-        }
-        if (folder.names.contains(name))
-            return name;
-        return folder.folded.value(name.toCaseFolded());
-    }
-
-    Placement addFolder(const QString& parentKey, const QString& key, const QString& part,
-                        const QString& entryName, QString* problem) {
-        Folder& parent = m_folders[parentKey];
-        const QString onDisk = nameOnDisk(parent, part);
-        const QString path = joinPath(parent.path, onDisk.isEmpty() ? part : onDisk);
-        if (onDisk.isEmpty()) {
-            if (!QDir().mkdir(path)) {
-                *problem = QStringLiteral("cannot create the folder ") + path;
-                return Placement::Failed;
-            }
-            remember(parent, part);
-            m_folders.insert(key, {path, {}, {}, true});
-            return Placement::Placed;
-        }
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            return unsafe(problem, entryName,
-                          QStringLiteral("would be written through the symbolic link ") + path);
-        if (!info.isDir())
-            return unsafe(problem, entryName,
-                          QStringLiteral("needs a folder where the file %1 is").arg(path));
-        m_folders.insert(key, {path, {}, {}, false});
-        return Placement::Placed;
-    }
-
-    QHash<QString, Folder> m_folders; // by the case-folded path below the root, "" for the root
-};
 
 int extractArchive(const Arguments& arguments) {
     const QString& archive = arguments.operands[0];
@@ -214,53 +121,29 @@ int extractArchive(const Arguments& arguments) {
         }
         for (qsizetype k = 2; k < arguments.operands.size(); ++k) {
             if (!wanted.value(matchKey(arguments.operands[k])))
-                return fail(
-                    kExtract,
-                    QStringLiteral("%1 has no entry named \"%2\"").arg(archive, arguments.operands[k]));
+                return fail(kExtract, QStringLiteral("%1 has no entry named \"%2\"")
+                                          .arg(printable(archive), printable(arguments.operands[k])));
         }
     }
 
     const QFileInfo target(folder);
     if (target.exists() && !target.isDir())
-        return fail(kExtract, folder + QStringLiteral(" is not a folder"));
-    if (!target.exists() && !QDir().mkpath(folder))
-        return fail(kExtract, QStringLiteral("cannot create the folder ") + folder);
+        return fail(kExtract, printable(folder) + QStringLiteral(" is not a folder"));
+    if (Status made = makeFolder(folder); !made)
+        return fail(kExtract, described(made.failure()));
 
-    quint64 total = 0;
-    for (qsizetype k : chosen)
-        total += (*index)[k].Size;
     TerminalProgress progress(QStringLiteral("Extracting"));
-    progress.show({}, {});
-    ExtractionTree tree(folder);
-    quint64 done = 0;
-    bool skipped = false;
-    for (qsizetype k : chosen) {
-        const ArchiveEntry& entry = (*index)[k];
-        QString path;
-        QString problem;
-        switch (tree.place(entry.Name, &path, &problem)) {
-        case Placement::Placed:
-            break;
-        case Placement::Unsafe:
-            progress.hide();
-            warn(kExtract, problem);
-            progress.show({}, {});
-            skipped = true;
-            continue;
-        case Placement::Failed:
-            progress.hide();
-            return fail(kExtract, problem);
-        }
-        ArchiveFailure failure;
-        if (!ExtractEntry(*index, k, archive, path, nullptr, &failure)) {
-            progress.hide();
-            return fail(kExtract, failure.details.description);
-        }
-        done += entry.Size;
-        progress.change(total ? int(done * 100 / total) : 100);
-    }
+    const ExtractionReport report =
+        ExtractEntries(*index, chosen, archive, folder, ExtractionLayout::Folders, &progress);
     progress.hide();
-    return skipped ? Failed : Success;
+    // One line per skipped entry, after the others were extracted.
+    for (const SkippedEntry& skipped : report.skipped) {
+        // A refusal of the name itself says only why; any other failure names its file too.
+        const QString why = skipped.failure.path == skipped.name ? printable(skipped.failure.reason)
+                                                                 : described(skipped.failure);
+        warn(kExtract, QStringLiteral("skipped the entry \"%1\": %2").arg(printable(skipped.name), why));
+    }
+    return report.skipped.isEmpty() ? Success : Failed;
 }
 
 // WriteArchive reports the positions of the page's window: 20 once the index is written, then 50
@@ -321,7 +204,7 @@ int packFolder(const Arguments& arguments) {
     const QString& folder = arguments.operands[0];
     const QString& archive = arguments.operands[1];
     if (!QFileInfo(folder).isDir())
-        return fail(kPack, folder + QStringLiteral(" is not a folder"));
+        return fail(kPack, printable(folder) + QStringLiteral(" is not a folder"));
     const QList<PackedFile> files = filesBelow(folder, archive);
     SaveList list;
     list.reserve(files.size());
@@ -329,22 +212,12 @@ int packFolder(const Arguments& arguments) {
         list << SaveItem::fromFile(file.path, file.name);
 
     PackProgress progress;
-    ArchiveFailure failure;
     const ArchiveMagic magic =
         arguments.has(QStringLiteral("--big4")) ? ArchiveMagic::Big4 : ArchiveMagic::BigF;
-    if (WriteArchive(archive, list, {}, {}, &progress, &failure, magic))
+    const Status written = WriteArchive(archive, list, {}, {}, &progress, magic);
+    if (written)
         return Success;
-    // WriteArchive counts a pipe or a device as a missing file; the files are checked only now,
-    // on failure, to spare a lookup per file.
-    if (failure.details.number == ArchiveFailureNumber::FileNotFound) {
-        for (const SaveItem& item : std::as_const(list)) {
-            const QFileInfo info(item.SourcePath);
-            if (info.exists() && !info.isFile())
-                return fail(kPack, item.SourcePath +
-                                       QStringLiteral(" is not a plain file (a pipe, a socket or a device)"));
-        }
-    }
-    return fail(kPack, failure.details.description);
+    return fail(kPack, described(written.failure()));
 }
 
 } // namespace
@@ -353,9 +226,10 @@ QList<Command> bigCommands() {
     return {
         {kList,
          QStringLiteral("ARCHIVE"),
-         QStringLiteral("Prints the magic of a BIG archive (\"BIGF\", \"BIG4\"), then one line per entry in\n"
-                        "the order of its index: offset, size and name, separated by tabs. Names are\n"
-                        "printed in UTF-8; a control character in a name is shown as \\xNN.\n"),
+         QStringLiteral(
+             "Prints the magic of a BIG archive (\"BIGF\", \"BIG4\"), then one line per entry in\n"
+             "the order of its index: offset, size and name, separated by tabs. Names are\n"
+             "printed in UTF-8; a control character in a name (C0, DEL or C1) is shown as \\xNN.\n"),
          {},
          1,
          1,
@@ -367,9 +241,12 @@ QList<Command> bigCommands() {
                         "missing. The folders of each name are kept: \"Data\\INI\\Weapon.ini\" becomes\n"
                         "DIR/Data/INI/Weapon.ini. An existing file or folder whose name differs only in\n"
                         "case is used. Nothing is written outside DIR: an entry whose name has a part\n"
-                        "\".\" or \"..\", or that would be written through a symbolic link, is skipped\n"
-                        "with a message, and the exit status is then 1. A named entry that the archive\n"
-                        "does not hold is an error before anything is written.\n"),
+                        "\".\" or \"..\", that would be written through a symbolic link or over the\n"
+                        "archive itself, or that cannot be written (a name too long, a full disk), is\n"
+                        "skipped with a message; the other entries go on, and the exit status is then\n"
+                        "1. Each file is written under a temporary name and renamed once complete. A\n"
+                        "named entry that the archive does not hold is an error before anything is\n"
+                        "written.\n"),
          {},
          2,
          -1,

@@ -3,6 +3,7 @@
 #include "app/cli/cli_support.h"
 #include "app/cli/csf_commands.h"
 #include "app/cli/replay_commands.h"
+#include "core/safe_write.h"
 
 #include <cstdio>
 
@@ -43,6 +44,8 @@ bool isHelp(const QString& argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past `ulimit -f` is then an ordinary failure, reported, instead of a silent kill.
+    marvok::ignoreFileSizeSignal();
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 

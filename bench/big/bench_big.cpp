@@ -60,7 +60,7 @@ void BM_WriteArchiveKeepingEveryEntry(benchmark::State& state) {
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("saved.big"));
     for (auto _ : state) {
-        if (!WriteArchive(target, list, index, indexArchive(), nullptr))
+        if (!WriteArchive(target, list, index, indexArchive(), nullptr).ok())
             state.SkipWithError("the archive was not written");
     }
     state.counters["entries"] = kIndexEntries;
@@ -78,8 +78,8 @@ qint64 peakResidentKiB() {
     return -1;
 }
 
-int fail(const QString& what, const ArchiveFailure& failure = {}) {
-    std::fprintf(stderr, "bench_big: %s %s\n", qPrintable(what), qPrintable(failure.details.description));
+int fail(const QString& what, const Failure& failure = {}) {
+    std::fprintf(stderr, "bench_big: %s %s\n", qPrintable(what), qPrintable(failure.describe()));
     return 1;
 }
 
@@ -134,9 +134,8 @@ int writeFolder(const QString& archive, const QString& folder, const QString& li
     SaveList list;
     for (const QString& name : namesIn(folder, listFile))
         list << SaveItem::fromFile(folder + u'/' + name, u"Data\\" + name);
-    ArchiveFailure failure;
-    if (!WriteArchive(archive, list, {}, {}, nullptr, &failure))
-        return fail(archive, failure);
+    if (const Status written = WriteArchive(archive, list, {}, {}, nullptr); !written)
+        return fail(archive, written.failure());
     return report("write", timer, peakBefore, list.size());
 }
 
@@ -144,15 +143,15 @@ int rewrite(const QString& archive, const QString& target) {
     QElapsedTimer timer;
     timer.start();
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     if (ReadArchiveIndex(archive, index, &failure) != IndexReadResult::Read)
         return fail(archive, failure);
     const qint64 peakBefore = peakResidentKiB();
     SaveList list;
     for (qsizetype k = 0; k < index.size(); ++k)
         list << SaveItem::kept(k);
-    if (!WriteArchive(target, list, index, archive, nullptr, &failure))
-        return fail(target, failure);
+    if (const Status written = WriteArchive(target, list, index, archive, nullptr); !written)
+        return fail(target, written.failure());
     return report("rewrite", timer, peakBefore, index.size());
 }
 
@@ -160,16 +159,17 @@ int extractAll(const QString& archive, const QString& folder) {
     QElapsedTimer timer;
     timer.start();
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     if (ReadArchiveIndex(archive, index, &failure) != IndexReadResult::Read)
         return fail(archive, failure);
     const qint64 peakBefore = peakResidentKiB();
     QDir().mkpath(folder);
-    for (qsizetype k = 0; k < index.size(); ++k) {
-        const QString target = extractionTargetPath(folder, index[k].Name);
-        if (!target.isEmpty() && !ExtractEntry(index, k, archive, target, nullptr, &failure))
-            return fail(target, failure);
-    }
+    QList<qsizetype> chosen;
+    for (qsizetype k = 0; k < index.size(); ++k)
+        chosen << k;
+    const ExtractionReport extracted = ExtractEntries(index, chosen, archive, folder, ExtractionLayout::Flat);
+    if (!extracted.skipped.isEmpty())
+        return fail(extracted.skipped.first().name, extracted.skipped.first().failure);
     return report("extract", timer, peakBefore, index.size());
 }
 

@@ -3,15 +3,24 @@
 //   bench_big_page [--benchmark_...]
 //
 // Opening: an archive of 100,000 entries with names of about 40 characters read and shown as a tree
-// (in 500 folders, as a game's archives are, and all in one folder). Preview: a click on a
-// 1024 x 1024 Targa entry, from the extraction to the thumbnail.
+// (in 500 folders, as a game's archives are, and all in one folder), and one of 1,000,000 entries
+// (target: at most 2 s, at most 300 MB more memory; the growth of the resident size is a counter). Saving:
+// 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
+// pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
+// a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms). Filter: one
+// keystroke in the filter box (target: 100 ms).
 #include "big/big_archive.h"
 #include "big/big_demo.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
+#include "core/dialog_service.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -91,6 +100,138 @@ void BM_OpenArchiveOnThePage(benchmark::State& state) {
     state.counters["entries"] = kEntries;
 }
 BENCHMARK(BM_OpenArchiveOnThePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The resident size now: the archive's own making has raised the peak before the page opens it.
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void BM_OpenMillionEntriesOnThePage(benchmark::State& state) {
+    static const QString path = [] {
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        entries.reserve(1000000);
+        for (int k = 0; k < 1000000; ++k)
+            entries.append({"Data\\Art\\Textures\\Set" + QByteArray::number(k / 1000) + "\\Texture" +
+                                QByteArray::number(1000000 + k) + ".dds",
+                            {}});
+        return writeArchive(QStringLiteral("million.big"), entries);
+    }();
+    QWidget panel;
+    panel.resize(660, 470);
+    BigEditorPage page(&panel);
+    panel.show();
+    const qint64 before = residentKiB();
+    for (auto _ : state) {
+        page.openArchive(path);
+        page.archiveTree()->viewport()->repaint();
+    }
+    if (page.archiveTree()->topLevelItemCount() != 1)
+        state.SkipWithError("the archive was not shown");
+    state.counters["entries"] = 1000000;
+    state.counters["resident_growth_MiB"] = double(residentKiB() - before) / 1024;
+}
+BENCHMARK(BM_OpenMillionEntriesOnThePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Answers the page's save dialog with one path, and nothing else.
+class SaveTo : public DialogService {
+public:
+    explicit SaveTo(QString path)
+        : m_path(std::move(path)) {
+        setDialogService(this);
+    }
+    ~SaveTo() override { setDialogService(nullptr); }
+    int messageBox(int, const QString&, int, const QString&) override { return 0; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return m_path; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&) override { return {}; }
+    int runModal(QDialog&) override { return 0; }
+
+private:
+    QString m_path;
+};
+
+constexpr int kSavedEntries = 100000;
+
+// kSavedEntries small files in a folder, and the archive marvok-cli packs of them.
+const QString& savedSources() {
+    static const QString folder = [] {
+        const QString path = scratch().filePath(QStringLiteral("sources"));
+        for (int k = 0; k < kSavedEntries; ++k) {
+            const QString sub = path + QStringLiteral("/Set%1").arg(k / 1000);
+            if (k % 1000 == 0)
+                QDir().mkpath(sub);
+            QFile file(sub + QStringLiteral("/Unit%1.ini").arg(k));
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(64 + k % 512, 'x')) < 0)
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        }
+        return path;
+    }();
+    return folder;
+}
+
+void BM_SaveOnThePage(benchmark::State& state) {
+    const QString packed = scratch().filePath(QStringLiteral("packed.big"));
+    if (QProcess::execute(QStringLiteral(MARVOK_CLI),
+                          {QStringLiteral("big"), QStringLiteral("pack"), savedSources(), packed}) != 0)
+        state.SkipWithError("marvok-cli could not pack the files");
+    QWidget panel;
+    panel.resize(660, 470);
+    BigEditorPage page(&panel);
+    panel.show();
+    const QString target = scratch().filePath(QStringLiteral("saved-on-page.big"));
+    SaveTo answers(target);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.openArchive(packed);
+        state.ResumeTiming();
+        QMetaObject::invokeMethod(page.findChild<QWidget*>(QStringLiteral("cmdBSave")), "Click");
+    }
+    if (QFileInfo(target).size() != QFileInfo(packed).size())
+        state.SkipWithError("the page did not save the archive");
+    state.counters["entries"] = kSavedEntries;
+}
+BENCHMARK(BM_SaveOnThePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PackWithTheCli(benchmark::State& state) {
+    const QString packed = scratch().filePath(QStringLiteral("packed-again.big"));
+    for (auto _ : state) {
+        if (QProcess::execute(QStringLiteral(MARVOK_CLI),
+                              {QStringLiteral("big"), QStringLiteral("pack"), savedSources(), packed}) != 0)
+            state.SkipWithError("marvok-cli could not pack the files");
+    }
+    state.counters["entries"] = kSavedEntries;
+}
+BENCHMARK(BM_PackWithTheCli)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One keystroke in the filter box on an archive of 100,000 entries (target: 100 ms): the text
+// grows by a letter, then is emptied again, as typing and clearing do.
+void BM_FilterKeystroke(benchmark::State& state) {
+    const QString& path = largeArchive(false);
+    QWidget panel;
+    panel.resize(660, 470);
+    BigEditorPage page(&panel);
+    panel.show();
+    page.openArchive(path);
+    auto* filter = page.findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    const QString typed = QStringLiteral("unit1234");
+    int length = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        filter->setText(typed.left(length));
+        page.archiveTree()->viewport()->repaint();
+    }
+    filter->clear();
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewOfALargeTarga(benchmark::State& state) {
     const QString path = writeArchive(QStringLiteral("picture.big"),

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_LINUX
@@ -15,7 +16,6 @@
 
 using namespace marvok;
 using namespace marvok::test;
-namespace Failure = marvok::ArchiveFailureNumber;
 
 namespace {
 
@@ -40,9 +40,9 @@ SaveList workedExampleItems(const TempFolder& folder) {
 
 ArchiveEntries readIndex(const QString& path) {
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     EXPECT_EQ(ReadArchiveIndex(path, index, &failure), IndexReadResult::Read)
-        << failure.details.description.toStdString();
+        << failure.describe().toStdString();
     return index;
 }
 
@@ -68,8 +68,7 @@ TEST(WriteArchive, WorkedExampleGivesTheExactBytesAndProgress) {
 TEST(WriteArchive, Big4GivesTheSameArchiveUnderItsOwnMagic) {
     TempFolder folder;
     const QString target = folder.file(QStringLiteral("out.big"));
-    ASSERT_TRUE(
-        WriteArchive(target, workedExampleItems(folder), {}, {}, nullptr, nullptr, ArchiveMagic::Big4));
+    ASSERT_TRUE(WriteArchive(target, workedExampleItems(folder), {}, {}, nullptr, ArchiveMagic::Big4));
     EXPECT_EQ(readBytes(target), QByteArray(kWorkedExample).replace(0, 4, "BIG4"));
 }
 
@@ -164,13 +163,14 @@ TEST_P(BrokenArchives, AreReportedAndLeaveTheIndexAlone) {
     writeBytes(path, GetParam().bytes);
     const ArchiveEntries before{{QStringLiteral("kept.ini"), 1, 2}};
     ArchiveEntries index = before;
-    ArchiveFailure failure;
+    Failure failure;
     EXPECT_EQ(ReadArchiveIndex(path, index, &failure), IndexReadResult::Failed);
     EXPECT_EQ(index, before);
-    EXPECT_EQ(failure.message, 2);
-    EXPECT_EQ(failure.details.number, Failure::PastEndOfFile);
-    EXPECT_EQ(failure.details.source, QStringLiteral("mBIG.ReadArchiveIndex"));
-    EXPECT_TRUE(failure.details.description.contains(path)) << failure.details.description.toStdString();
+    // A fault of the content: no system error, the file named, a reason in English.
+    EXPECT_EQ(failure.action, FailedAction::Read);
+    EXPECT_EQ(failure.systemError, 0);
+    EXPECT_EQ(failure.path, path);
+    EXPECT_FALSE(failure.reason.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,10 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadArchiveIndex, AMissingFileIsReported) {
     TempFolder folder;
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     EXPECT_EQ(ReadArchiveIndex(folder.file(QStringLiteral("none.big")), index, &failure),
               IndexReadResult::Failed);
-    EXPECT_EQ(failure.details.number, Failure::FileNotFound);
+    EXPECT_EQ(failure.systemError, ENOENT);
+    EXPECT_EQ(failure.describe(),
+              u"cannot read " + folder.file(QStringLiteral("none.big")) + u": No such file or directory");
 }
 
 TEST(WriteArchive, KeptEntriesComeFromTheOpenArchiveInListOrder) {
@@ -293,16 +295,16 @@ protected:
         writeBytes(m_source, "abc");
     }
 
-    ArchiveFailure write(const SaveList& list, const ArchiveEntries& index) {
-        ArchiveFailure failure;
+    Failure write(const SaveList& list, const ArchiveEntries& index) {
         RecordingProgress progress;
-        EXPECT_FALSE(WriteArchive(m_target, list, index, m_open, &progress, &failure));
+        const Status written = WriteArchive(m_target, list, index, m_open, &progress);
+        EXPECT_FALSE(written.ok());
         EXPECT_EQ(progress.calls.value(progress.calls.size() - 1), QStringLiteral("hide"));
         EXPECT_EQ(readBytes(m_target), QByteArray("the user's archive"));
         EXPECT_EQ(filesIn(m_folder.path()),
                   (QStringList{QStringLiteral("open.big"), QStringLiteral("source.ini"),
                                QStringLiteral("target.big")}));
-        return failure;
+        return written.failure();
     }
 
     TempFolder m_folder;
@@ -312,61 +314,60 @@ protected:
 };
 
 TEST_F(FailedWrite, AMissingSourceFile) {
-    const ArchiveFailure failure =
+    const Failure failure =
         write({SaveItem::fromFile(m_source, QStringLiteral("a.ini")),
                SaveItem::fromFile(m_folder.file(QStringLiteral("gone.ini")), QStringLiteral("b.ini"))},
               {});
-    EXPECT_EQ(failure.message, 2);
-    EXPECT_EQ(failure.details.number, Failure::FileNotFound);
-    EXPECT_EQ(failure.details.source, QStringLiteral("mBIG.WriteArchive"));
-    EXPECT_TRUE(failure.details.description.contains(QStringLiteral("gone.ini")));
+    EXPECT_EQ(failure.action, FailedAction::Read);
+    EXPECT_EQ(failure.path, m_folder.file(QStringLiteral("gone.ini")));
+    EXPECT_EQ(failure.systemError, ENOENT);
 }
 
 TEST_F(FailedWrite, AKeptEntryWhoseDataLiesOutsideTheOpenArchive) {
-    const ArchiveFailure failure = write({SaveItem::kept(0)}, {{QStringLiteral("a.ini"), 40, 100}});
-    EXPECT_EQ(failure.message, 2);
-    EXPECT_EQ(failure.details.number, Failure::PastEndOfFile);
+    const Failure failure = write({SaveItem::kept(0)}, {{QStringLiteral("a.ini"), 40, 100}});
+    EXPECT_EQ(failure.describe(),
+              u"cannot read " + m_open + u": the data of the entry \"a.ini\" lie past the end of the file");
 }
 
 TEST_F(FailedWrite, AKeptEntryThatIsNotInTheIndex) {
-    EXPECT_EQ(write({SaveItem::kept(1)}, readIndex(m_open)).details.number, Failure::BadEntryNumber);
+    EXPECT_EQ(write({SaveItem::kept(1)}, readIndex(m_open)).describe(),
+              u"cannot read " + m_open + u": the open archive has no entry 1");
 }
 
 TEST_F(FailedWrite, ANameWindows1252CannotHold) {
     const QString name = QStringLiteral("textures\\\u4E2D.tga");
-    const ArchiveFailure failure = write({SaveItem::fromFile(m_source, name)}, {});
-    EXPECT_EQ(failure.message, Msg::CannotEncodeName);
-    EXPECT_EQ(failure.value, name);
-    EXPECT_FALSE(failure.details.description.isEmpty());
+    const Failure failure = write({SaveItem::fromFile(m_source, name)}, {});
+    EXPECT_EQ(failure.action, FailedAction::Encode);
+    EXPECT_EQ(failure.path, name);
+    EXPECT_FALSE(failure.reason.isEmpty());
 }
 
 TEST_F(FailedWrite, AnArchiveThatWouldPassFourGiB) {
     // Sizes from the index alone: the refusal comes before any data is looked at.
-    const ArchiveFailure failure =
+    const Failure failure =
         write({SaveItem::kept(0), SaveItem::kept(1)},
               {{QStringLiteral("a"), 0, 0xC0000000u}, {QStringLiteral("b"), 0, 0x40000000u}});
-    EXPECT_EQ(failure.message, Msg::ArchiveTooLarge);
+    EXPECT_EQ(failure.action, FailedAction::TooLarge);
 
     // A sparse source file takes no room on disk.
     const QString huge = m_folder.file(QStringLiteral("huge.bin"));
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(0xFFFFFFF0));
     file.close();
-    ArchiveFailure second;
-    EXPECT_FALSE(WriteArchive(m_target, {SaveItem::fromFile(huge, QStringLiteral("h.bin"))}, {}, {}, nullptr,
-                              &second));
-    EXPECT_EQ(second.message, Msg::ArchiveTooLarge);
+    const Status second =
+        WriteArchive(m_target, {SaveItem::fromFile(huge, QStringLiteral("h.bin"))}, {}, {}, nullptr);
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.failure().action, FailedAction::TooLarge);
     EXPECT_EQ(readBytes(m_target), QByteArray("the user's archive"));
     QFile::remove(huge);
 }
 
 TEST_F(FailedWrite, ATargetFolderThatDoesNotExist) {
-    ArchiveFailure failure;
-    EXPECT_FALSE(WriteArchive(m_folder.file(QStringLiteral("no/such/out.big")),
-                              {SaveItem::fromFile(m_source, QStringLiteral("a.ini"))}, {}, {}, nullptr,
-                              &failure));
-    EXPECT_EQ(failure.message, 2);
-    EXPECT_FALSE(failure.details.description.isEmpty());
+    const Status written =
+        WriteArchive(m_folder.file(QStringLiteral("no/such/out.big")),
+                     {SaveItem::fromFile(m_source, QStringLiteral("a.ini"))}, {}, {}, nullptr);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.failure().systemError, ENOENT);
 }
 
 TEST(WriteArchive, OverTheOpenArchiveAFailureLeavesItIntact) {
@@ -411,14 +412,15 @@ TEST(WriteArchive, AFailingWriteLeavesNothingBehind) {
         SaveItem::fromFile(folder.file(QStringLiteral("big.bin")), QStringLiteral("big.bin"))};
     const ArchiveEntries index = {{QStringLiteral("big.bin"), 0, 256 * 1024}};
     writeBytes(folder.file(QStringLiteral("old.big")), "the user's archive");
-    ArchiveFailure failure;
     {
         const FileSizeLimit limit(64 * 1024);
-        EXPECT_FALSE(WriteArchive(folder.file(QStringLiteral("new.big")), list, {}, {}, nullptr, &failure));
-        EXPECT_EQ(failure.details.number, Failure::DeviceIO);
+        const Status written = WriteArchive(folder.file(QStringLiteral("new.big")), list, {}, {}, nullptr);
+        EXPECT_EQ(written.failure().describe(),
+                  u"cannot write " + folder.file(QStringLiteral("new.big")) + u": File too large");
         EXPECT_FALSE(WriteArchive(folder.file(QStringLiteral("old.big")), list, {}, {}, nullptr));
         EXPECT_FALSE(ExtractEntry(index, 0, folder.file(QStringLiteral("big.bin")),
-                                  folder.file(QStringLiteral("out.bin")), nullptr));
+                                  folder.file(QStringLiteral("out.bin")), nullptr)
+                         .ok());
     }
     EXPECT_EQ(readBytes(folder.file(QStringLiteral("old.big"))), QByteArray("the user's archive"));
     EXPECT_EQ(filesIn(folder.path()), (QStringList{QStringLiteral("big.bin"), QStringLiteral("old.big")}));
@@ -453,15 +455,17 @@ TEST(ExtractEntry, BadEntriesAreRefusedBeforeAnythingIsWritten) {
                                {QStringLiteral("far.ini"), 0xFFFFFFF0u, 0x20},
                                {QStringLiteral("end.ini"), 41, 0}};
 
-    for (const auto& [entry, number] : {std::pair<qsizetype, qint32>{0, Failure::PastEndOfFile},
-                                        {1, Failure::PastEndOfFile},
-                                        {7, Failure::BadEntryNumber},
-                                        {-1, Failure::BadEntryNumber}}) {
-        ArchiveFailure failure;
-        EXPECT_FALSE(ExtractEntry(index, entry, archive, target, nullptr, &failure)) << entry;
-        EXPECT_EQ(failure.message, 2);
-        EXPECT_EQ(failure.details.number, number) << entry;
-        EXPECT_EQ(failure.details.source, QStringLiteral("mBIG.ExtractEntry"));
+    for (const auto& [entry, reason] :
+         {std::pair<qsizetype, const char*>{0,
+                                            "the data of the entry \"a.ini\" lie past the end of the file"},
+          {1, "the data of the entry \"far.ini\" lie past the end of the file"},
+          {7, "the archive has no entry 7"},
+          {-1, "the archive has no entry -1"}}) {
+        const Status extracted = ExtractEntry(index, entry, archive, target, nullptr);
+        EXPECT_FALSE(extracted.ok()) << entry;
+        EXPECT_EQ(extracted.failure().action, FailedAction::Read);
+        EXPECT_EQ(extracted.failure().path, archive);
+        EXPECT_EQ(extracted.failure().reason, QString::fromUtf8(reason));
     }
     EXPECT_EQ(readBytes(target), QByteArray("before"));
     EXPECT_EQ(filesIn(folder.path()), (QStringList{QStringLiteral("a.ini"), QStringLiteral("x.big")}));
@@ -472,10 +476,10 @@ TEST(ExtractEntry, BadEntriesAreRefusedBeforeAnythingIsWritten) {
 
 TEST(ExtractEntry, AMissingArchiveIsReported) {
     TempFolder folder;
-    ArchiveFailure failure;
-    EXPECT_FALSE(ExtractEntry({{QStringLiteral("a"), 0, 0}}, 0, folder.file(QStringLiteral("none.big")),
-                              folder.file(QStringLiteral("a")), nullptr, &failure));
-    EXPECT_EQ(failure.details.number, Failure::FileNotFound);
+    const Status extracted =
+        ExtractEntry({{QStringLiteral("a"), 0, 0}}, 0, folder.file(QStringLiteral("none.big")),
+                     folder.file(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(extracted.failure().systemError, ENOENT);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("a"))));
 }
 

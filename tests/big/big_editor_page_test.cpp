@@ -1,5 +1,5 @@
-#include "big/general_operations.h"
 #include "big/window_progress.h"
+#include "core/general_operations.h"
 #include "core/messages.h"
 #include "core/progress_window.h"
 #include "core/translation_keys.h"
@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace marvok;
 using namespace marvok::test;
@@ -148,8 +151,10 @@ TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
     const DialogCall shown = dialogs.messages()[0];
     EXPECT_EQ(shown.number, 2);
     EXPECT_EQ(shown.style, MsgStyle::Critical);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("Error 62 : "))) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("source : mBIG.ReadArchiveIndex")));
+    // The file and the reason, in the details of message 2.
+    EXPECT_TRUE(shown.text.contains(broken)) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("the index claims 5000 entries")))
+        << shown.text.toStdString();
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(button("cmdBAdd")->isEnabled());
     // The last good archive is still the open one.
@@ -198,7 +203,7 @@ TEST_F(BigEditorPageTest, AddedFilesGoUnderTheirFoldersAndAreSavedInTheOrderAdde
         input.text,
         QStringLiteral("Veuillez entrer le nom qui servira à identifier ce fichier dans le fichier BIG."));
     EXPECT_EQ(input.initialPath, added.mid(1).replace(u'/', u'\\'));
-    EXPECT_EQ(dialogs.calls()[0].filter, QStringLiteral("Tous les fichiers (*.*)|*.*"));
+    EXPECT_EQ(dialogs.calls()[0].filter, QStringLiteral("Tous les fichiers|*"));
 
     QTreeWidgetItem* leaf = node(added);
     EXPECT_EQ(leaf->text(0), QStringLiteral("new.ini"));
@@ -206,8 +211,7 @@ TEST_F(BigEditorPageTest, AddedFilesGoUnderTheirFoldersAndAreSavedInTheOrderAdde
 
     const QString saved = folder.file(QStringLiteral("saved.big"));
     const ArchiveEntries written = saveAs(saved);
-    EXPECT_EQ(dialogs.calls().back().filter,
-              QStringLiteral("Fichiers BIG|*.big|Tous les fichiers (*.*)|*.*"));
+    EXPECT_EQ(dialogs.calls().back().filter, QStringLiteral("Fichiers BIG|*.big|Tous les fichiers|*"));
     EXPECT_EQ(names(written), QStringList({QStringLiteral("a.ini"), QStringLiteral("d\\b.ini"),
                                            QStringLiteral("d\\e\\c.ini"), QStringLiteral("d\\new.ini")}));
     EXPECT_EQ(dataOf(saved, written[1]), "bbbbb");
@@ -239,11 +243,16 @@ TEST_F(BigEditorPageTest, AddingTheSameFileTwiceKeepsOneNode) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(BigEditorPageTest, ACancelledNamePromptAddsTheFileAtTheRootWithoutName) {
+TEST_F(BigEditorPageTest, ACancelledNamePromptAddsNothing) {
     press("cmdBNew");
     const QString file = source(QStringLiteral("f.ini"), "f");
     dialogs.answerOpenFile(file);
     dialogs.cancelInput();
+    press("cmdBAdd");
+    EXPECT_TRUE(shape().isEmpty());
+    // An empty name typed on purpose is still the user's choice.
+    dialogs.answerOpenFile(file);
+    dialogs.answerInput(QString());
     press("cmdBAdd");
     EXPECT_EQ(shape(), QStringList({u' ' + file}));
 }
@@ -325,7 +334,7 @@ TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
     press("cmdBSave");
     ASSERT_EQ(messageNumbers(), std::vector<int>{2});
     EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
-    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("source : mBIG.WriteArchive")));
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("No such file or directory")));
     EXPECT_EQ(readBytes(target), "the user's archive");
     EXPECT_EQ(shape(), before);
     EXPECT_TRUE(button("cmdBSave")->isVisible());
@@ -519,4 +528,178 @@ TEST(WindowProgress, TheProgressWindowShowsWhatWritingAndExtractionReport) {
     EXPECT_EQ(window->label()->text(), QStringLiteral("Ecriture des fichiers"));
     progress.hide();
     EXPECT_EQ(currentProgressWindow(), nullptr);
+}
+
+namespace {
+
+// An archive of `count` empty entries "Data\Set<k / 1000>\Unit<k>.ini" after one "readme.txt",
+// written without going through the writer so that a million entries take a moment only.
+QByteArray millionStyleArchive(int count) {
+    QByteArray index;
+    index.reserve(qsizetype(count) * 36);
+    QList<QByteArray> names{"readme.txt"};
+    for (int k = 0; k < count; ++k)
+        names << "Data\\Set" + QByteArray::number(k / 1000) + "\\Unit" + QByteArray::number(k) + ".ini";
+    quint32 firstData = 24;
+    for (const QByteArray& name : names)
+        firstData += quint32(name.size()) + 9;
+    for (const QByteArray& name : names)
+        index += bigEndian(firstData) + bigEndian(0) + name + '\0';
+    return "BIGF" + QByteArray(4, '\0') + bigEndian(quint32(names.size())) + bigEndian(firstData - 1) +
+           index + QByteArrayLiteral("L225\0\0\0\0");
+}
+
+} // namespace
+
+TEST_F(BigEditorPageTest, AMillionEntriesAreShownFolderByFolder) {
+    const QString path = folder.file(QStringLiteral("million.big"));
+    writeBytes(path, millionStyleArchive(1000000));
+    page->openArchive(path);
+    ASSERT_EQ(ArchiveIndex().size(), 1000001);
+    // Only the root's nodes exist: "readme.txt" and "Data", which shows it holds something.
+    EXPECT_EQ(shape(), QStringList({QStringLiteral("readme.txt BIG:0"), QStringLiteral("Data Data\\")}));
+    QTreeWidgetItem* data = node(QStringLiteral("Data\\"));
+    EXPECT_EQ(data->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // Expanding makes the thousand folders, still empty.
+    data->setExpanded(true);
+    ASSERT_EQ(data->childCount(), 1000);
+    EXPECT_EQ(data->child(5)->text(0), QStringLiteral("Set5"));
+    EXPECT_EQ(data->child(5)->childCount(), 0);
+
+    // A folder ticked before it was ever expanded gives its entries to the extraction.
+    data->child(5)->setCheckState(0, Qt::Checked);
+    const QString target = folder.file(QStringLiteral("out"));
+    QDir().mkpath(target);
+    extractInto(target);
+    EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+    const QStringList extracted = QDir(target).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(extracted.size(), 1000);
+    EXPECT_EQ(extracted.front(), QStringLiteral("Unit5000.ini"));
+    EXPECT_EQ(extracted.back(), QStringLiteral("Unit5999.ini"));
+    // Expanded now, its entries come ticked as the tick had spread to them.
+    data->child(5)->setExpanded(true);
+    ASSERT_EQ(data->child(5)->childCount(), 1000);
+    EXPECT_EQ(data->child(5)->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(data->child(6)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(BigEditorPageTest, FoldersNeverExpandedAreSavedMovedAndDeletedWhole) {
+    // Past the size up to which every folder is expanded at once.
+    Entries entries{
+        {"a.ini", "A"}, {"d\\x1.ini", "X1"}, {"b.ini", "B"}, {"d\\e\\y.ini", "Y"}, {"d/x2.ini", "X2"}};
+    for (int k = 0; k < 25000; ++k)
+        entries.append(std::pair{"f\\n" + QByteArray::number(k), QByteArray::number(k % 7)});
+    entries.append(std::pair{QByteArray("g\\last.ini"), QByteArray("L")});
+    const QString path = writeArchive(QStringLiteral("large.big"), entries);
+    page->openArchive(path);
+    EXPECT_EQ(shape(),
+              QStringList({QStringLiteral("a.ini BIG:0"), QStringLiteral("d d\\"),
+                           QStringLiteral("b.ini BIG:2"), QStringLiteral("f f\\"), QStringLiteral("g g\\")}));
+
+    // A file added below a folder never expanded comes after the folder's own nodes.
+    const QString file = source(QStringLiteral("new.ini"), "NEW");
+    add(file, QStringLiteral("d\\new.ini"));
+    EXPECT_EQ(shape().mid(1, 5), QStringList({QStringLiteral("d d\\"), QStringLiteral(".x1.ini BIG:1"),
+                                              QStringLiteral(".e d\\e\\"), QStringLiteral(".x2.ini BIG:4"),
+                                              u".new.ini " + file}));
+    // Deleting a folder never expanded takes its 25,000 entries with it.
+    click(node(QStringLiteral("f\\")));
+    press("cmdBDelete");
+
+    const ArchiveEntries written = saveAs(folder.file(QStringLiteral("saved.big")));
+    EXPECT_EQ(names(written),
+              QStringList({QStringLiteral("a.ini"), QStringLiteral("d\\x1.ini"), QStringLiteral("b.ini"),
+                           QStringLiteral("d\\e\\y.ini"), QStringLiteral("d/x2.ini"),
+                           QStringLiteral("g\\last.ini"), QStringLiteral("d\\new.ini")}));
+    EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[3]), "Y");
+    EXPECT_EQ(dataOf(folder.file(QStringLiteral("saved.big")), written[6]), "NEW");
+}
+
+TEST_F(BigEditorPageTest, TheFilterKeepsMatchingEntriesWithTheirFoldersAndGivesTheTreeBack) {
+    page->openArchive(writeArchive(QStringLiteral("filter.big"), {{"readme.txt", "r"},
+                                                                  {"Data\\INI\\Weapon.ini", "w"},
+                                                                  {"Data\\INI\\Object\\Tank.ini", "t"},
+                                                                  {"Art\\Tank.tga", "a"}}));
+    node(QStringLiteral("Data\\INI\\"))->setExpanded(false);
+    node(QStringLiteral("BIG:3"))->setCheckState(0, Qt::Checked);
+    const QStringList before = shape();
+    const auto visible = [this] {
+        QStringList keys;
+        for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+            keys << BigEditorPage::nodeKey(*it);
+        return keys;
+    };
+    auto* filter = page->findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    ASSERT_NE(filter, nullptr);
+
+    QTest::keyClicks(filter, QStringLiteral("tank"));
+    EXPECT_EQ(visible(), QStringList({QStringLiteral("Data\\"), QStringLiteral("Data\\INI\\"),
+                                      QStringLiteral("Data\\INI\\Object\\"), QStringLiteral("BIG:2"),
+                                      QStringLiteral("Art\\"), QStringLiteral("BIG:3")}));
+    EXPECT_TRUE(node(QStringLiteral("Data\\INI\\"))->isExpanded());
+    // Wildcards, and the folders' names count too.
+    filter->setText(QStringLiteral("ini\\w*.?ni"));
+    EXPECT_EQ(visible(), QStringList({QStringLiteral("Data\\"), QStringLiteral("Data\\INI\\"),
+                                      QStringLiteral("BIG:1")}));
+    filter->setText(QStringLiteral("nothing"));
+    EXPECT_TRUE(visible().isEmpty());
+
+    filter->clear();
+    EXPECT_EQ(shape(), before);
+    EXPECT_EQ(visible().size(), before.size());
+    EXPECT_FALSE(node(QStringLiteral("Data\\INI\\"))->isExpanded());
+    EXPECT_EQ(node(QStringLiteral("BIG:3"))->checkState(0), Qt::Checked);
+}
+
+TEST_F(BigEditorPageTest, TheFilterFindsEntriesOfFoldersNeverExpanded) {
+    Entries entries{{"a.ini", "A"}};
+    for (int k = 0; k < 25000; ++k)
+        entries.append(
+            std::pair{"f\\g" + QByteArray::number(k % 10) + "\\n" + QByteArray::number(k), QByteArray("x")});
+    page->openArchive(writeArchive(QStringLiteral("large.big"), entries));
+    auto* filter = page->findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    filter->setText(QStringLiteral("\\N24999"));
+    QStringList visible;
+    for (QTreeWidgetItemIterator it(tree(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        visible << BigEditorPage::nodeKey(*it);
+    EXPECT_EQ(visible,
+              QStringList({QStringLiteral("f\\"), QStringLiteral("f\\g9\\"), QStringLiteral("BIG:25000")}));
+    filter->clear();
+    EXPECT_EQ(tree()->topLevelItemCount(), 2);
+    EXPECT_FALSE(node(QStringLiteral("f\\"))->isExpanded());
+}
+
+// The limit is lowered in the test process itself, with SIGXFSZ ignored as the program does: a
+// child made by fork() would inherit the threads' locks of a process that ran the preview's decoder.
+TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWritten) {
+    Entries entries{{"small.ini", "s"}, {"large.bin", QByteArray(256 * 1024, 'L')}};
+    page->openArchive(writeArchive(QStringLiteral("open.big"), entries));
+    // A file chooser closed without a choice is enough to allow saving.
+    dialogs.answerOpenFile(QString());
+    press("cmdBAdd");
+    const QString target = folder.file(QStringLiteral("target.big"));
+    writeBytes(target, "the user's archive");
+    const QString fresh = folder.file(QStringLiteral("fresh.big"));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    for (const QString& path : {target, fresh}) {
+        dialogs.answerSaveFile(path);
+        press("cmdBSave");
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    // Message 2 with the system's reason, each time; the tree kept for another try.
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{2, 2}));
+    for (const DialogCall& call : dialogs.messages())
+        EXPECT_TRUE(call.text.contains(QStringLiteral("File too large"))) << call.text.toStdString();
+    EXPECT_TRUE(button("cmdBSave")->isVisible());
+    EXPECT_EQ(readBytes(target), "the user's archive");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("open.big"), QStringLiteral("target.big")}));
 }

@@ -52,11 +52,10 @@ TEST(BigInputs, AnIndexClaimingFourBillionEntriesIsRefused) {
     const QString small = folder.file(QStringLiteral("small.big"));
     test::writeBytes(small, header(0xFFFFFFFFu, 0) + QByteArray(64, '\0'));
     ArchiveEntries index = before;
-    ArchiveFailure failure;
+    Failure failure;
     EXPECT_EQ(ReadArchiveIndex(small, index, &failure), IndexReadResult::Failed);
-    EXPECT_EQ(failure.details.number, ArchiveFailureNumber::PastEndOfFile);
-    EXPECT_TRUE(failure.details.description.contains(QStringLiteral("4294967295")))
-        << failure.details.description.toStdString();
+    EXPECT_EQ(failure.action, FailedAction::Read);
+    EXPECT_TRUE(failure.reason.contains(QStringLiteral("4294967295"))) << failure.reason.toStdString();
     EXPECT_EQ(index, before);
 
     // A sparse file of 40 GiB could, but no index of that many entries fits in memory: refused too,
@@ -66,8 +65,7 @@ TEST(BigInputs, AnIndexClaimingFourBillionEntriesIsRefused) {
     ASSERT_TRUE(QFile(sparse).resize(qint64(40) << 30));
     failure = {};
     EXPECT_EQ(ReadArchiveIndex(sparse, index, &failure), IndexReadResult::Failed);
-    EXPECT_EQ(failure.details.number, ArchiveFailureNumber::TooLarge);
-    EXPECT_TRUE(failure.details.description.contains(QStringLiteral("4294967295")))
-        << failure.details.description.toStdString();
+    EXPECT_EQ(failure.action, FailedAction::TooLarge);
+    EXPECT_TRUE(failure.reason.contains(QStringLiteral("4294967295"))) << failure.reason.toStdString();
     EXPECT_EQ(index, before);
 }

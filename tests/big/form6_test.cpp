@@ -1,11 +1,14 @@
 #include "big/big_demo.h"
 #include "big/form6.h"
+#include "core/game_environment.h"
 #include "core/paths.h"
 #include "core/translation_keys.h"
 #include "tests/big/big_page_test_support.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 
@@ -174,6 +177,82 @@ TEST_F(PreviewTest, APictureThatCannotBeReadShowsNoneAndLeavesNothingBehind) {
     }
 }
 
+// A DDS header found by mutation that makes DevIL write far outside its buffer (a segmentation fault):
+// an ATI2 picture of 8 x 8 whose height says 13320 and whose depth field is garbage.
+QByteArray crashingDds() {
+    QByteArray bytes(160, '\0');
+    const auto put = [&](int at, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = char(value >> (8 * k));
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(8, 0x81007);
+    put(12, 8 + (52 << 8)); // the height, one byte changed
+    put(16, 8);
+    put(20, 32);
+    put(28, 1);
+    put(40, 66 << 8); // a reserved field, one byte changed
+    put(76, 32);
+    put(80, 4);
+    bytes.replace(84, 4, "ATI2");
+    put(108, 0x1000);
+    return bytes;
+}
+
+TEST_F(PreviewTest, APictureThatCrashesTheDecoderCostsOnlyItsThumbnail) {
+    // The same picture kills the decoder when it runs on its own: this is the real fault.
+    const QString alone = temporary.file(QStringLiteral("alone/crash.dds"));
+    writeBytes(alone, crashingDds());
+    EXPECT_FALSE(convertToBitmap(alone, temporary.file(QStringLiteral("alone/out.bmp"))));
+    QDir(temporary.file(QStringLiteral("alone"))).removeRecursively();
+
+    page->openArchive(writeArchive(QStringLiteral("crash.big"), {{"good.tga", demoTgaPicture(20, 10)},
+                                                                 {"art\\crash.dds", crashingDds()}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(thumbnail(), QSize(105, 52));
+    click(node(QStringLiteral("BIG:1")));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("crash.dds"));
+    EXPECT_EQ(label("Label5")->text(), QStringLiteral("160"));
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(u' ').toStdString();
+    // The page goes on: the good picture again, and its tree is whole.
+    click(node(QStringLiteral("BIG:0")));
+    EXPECT_EQ(thumbnail(), QSize(105, 52));
+    EXPECT_EQ(tree()->topLevelItemCount(), 2);
+}
+
+TEST_F(PreviewTest, ADecoderThatHangsIsStoppedAndLeavesNothingBehind) {
+    // A decoder that never answers, as DevIL looping on a damaged header would.
+    const QString hanging = folder.file(QStringLiteral("hanging-decoder"));
+    writeBytes(hanging, "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previous = qgetenv("MARVOK_PREVIEW_DECODER");
+    qputenv("MARVOK_PREVIEW_DECODER", hanging.toLocal8Bit());
+    page->openArchive(writeArchive(QStringLiteral("hang.big"), {{"a.tga", demoTgaPicture(20, 10)}}));
+    QElapsedTimer timer;
+    timer.start();
+    click(node(QStringLiteral("BIG:0")));
+    const qint64 waited = timer.elapsed();
+    if (previous.isEmpty())
+        qunsetenv("MARVOK_PREVIEW_DECODER");
+    else
+        qputenv("MARVOK_PREVIEW_DECODER", previous);
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_LT(waited, 10000);
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(u' ').toStdString();
+}
+
+TEST_F(PreviewTest, OpeningAnotherArchiveClearsTheWindow) {
+    page->openArchive(writeArchive(QStringLiteral("first.big"), {{"a.tga", demoTgaPicture(20, 10)}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(thumbnail(), QSize(105, 52));
+    page->openArchive(writeArchive(QStringLiteral("second.big"), {{"b.ini", "b"}}));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("-"));
+    EXPECT_EQ(label("Label5")->text(), QStringLiteral("-"));
+}
+
 TEST_F(PreviewTest, TheWindowIsDockedToTheMainWindowWhileShown) {
     panel.move(100, 120);
     QTest::qWait(30);
@@ -231,4 +310,38 @@ TEST(BigDemo, TheSampleArchivesHoldFoldersTextsAndAPicture) {
     ASSERT_TRUE(ExtractEntry(sample, picture, samplePath, extracted, nullptr));
     EXPECT_TRUE(convertToBitmap(extracted, folder.file(QStringLiteral("picture.bmp"))));
     EXPECT_FALSE(QImage(folder.file(QStringLiteral("picture.bmp"))).isNull());
+}
+
+TEST(ImagePreviewWindow, TakesTheChosenLanguageThoughMadeAfterTheMainWindow) {
+    TempFolder folder;
+    const QString language = folder.file(QStringLiteral("English.lng"));
+    writeBytes(language, "[Infos]\r\nLanguage=English\r\n[LNG]\r\nSize=Size:\r\n");
+    QWidget main;
+    main.resize(660, 470);
+    BigEditorPage page(&main);
+    const QString chosen = environment().TradFileName;
+    environment().TradFileName = language;
+    // The main window took the language when it loaded; the preview window comes after.
+    page.loadPreviewWindow(&main);
+    environment().TradFileName = chosen;
+    auto* size = page.previewWindow()->findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(translationKey(size), QStringLiteral("Size"));
+    EXPECT_EQ(size->text(), QStringLiteral("Size:"));
+}
+
+TEST_F(PreviewTest, TheKeyboardMovesThePreviewAndDeleteRemovesTheNode) {
+    page->openArchive(
+        writeArchive(QStringLiteral("keys.big"), {{"a.ini", "12"}, {"b.tga", demoTgaPicture(20, 10)}}));
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_EQ(label("Label1")->text(), QStringLiteral("a.ini"));
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("b.tga"));
+    EXPECT_EQ(thumbnail(), QSize(105, 52));
+    QTest::keyClick(tree(), Qt::Key_Up);
+    EXPECT_EQ(label("Label1")->text(), QStringLiteral("a.ini"));
+    EXPECT_TRUE(label("Image2")->pixmap().isNull());
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(shape(), QStringList{QStringLiteral("b.tga BIG:1")});
 }

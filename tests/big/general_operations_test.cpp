@@ -1,4 +1,4 @@
-#include "big/general_operations.h"
+#include "core/general_operations.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>

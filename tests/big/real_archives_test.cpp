@@ -35,35 +35,35 @@ TEST_P(RealArchives, ReadExtractAndSaveAgainUnchanged) {
     MARVOK_REQUIRE_REAL_FIXTURES();
     const QByteArray original = readBytes(path());
     ArchiveEntries index;
-    ArchiveFailure failure;
+    Failure failure;
     ASSERT_EQ(ReadArchiveIndex(path(), index, &failure), IndexReadResult::Read)
-        << failure.details.description.toStdString();
+        << failure.describe().toStdString();
     EXPECT_EQ(namesOf(index), GetParam().names);
 
     TempFolder folder;
     SaveList list;
     for (qsizetype k = 0; k < index.size(); ++k) {
         const QString target = extractionTargetPath(folder.path(), index[k].Name);
-        ASSERT_TRUE(ExtractEntry(index, k, path(), target, nullptr, &failure))
-            << failure.details.description.toStdString();
+        const Status extracted = ExtractEntry(index, k, path(), target, nullptr);
+        ASSERT_TRUE(extracted) << extracted.failure().describe().toStdString();
         EXPECT_EQ(readBytes(target), original.mid(index[k].Offset, index[k].Size))
             << index[k].Name.toStdString();
         list << SaveItem::kept(k);
     }
 
     const QString saved = folder.file(QStringLiteral("saved.big"));
-    ASSERT_TRUE(WriteArchive(saved, list, index, path(), nullptr, &failure))
-        << failure.details.description.toStdString();
+    const Status written = WriteArchive(saved, list, index, path(), nullptr);
+    ASSERT_TRUE(written) << written.failure().describe().toStdString();
     ArchiveEntries again;
     ASSERT_EQ(ReadArchiveIndex(saved, again), IndexReadResult::Read);
     EXPECT_EQ(namesOf(again), GetParam().names);
-    const QByteArray written = readBytes(saved);
+    const QByteArray bytes = readBytes(saved);
     for (qsizetype k = 0; k < index.size(); ++k) {
-        EXPECT_EQ(written.mid(again[k].Offset, again[k].Size), original.mid(index[k].Offset, index[k].Size))
+        EXPECT_EQ(bytes.mid(again[k].Offset, again[k].Size), original.mid(index[k].Offset, index[k].Size))
             << index[k].Name.toStdString();
     }
     if (GetParam().sameBytesWhenSaved) {
-        EXPECT_EQ(written, original);
+        EXPECT_EQ(bytes, original);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -328,4 +329,114 @@ TEST(BigPack, LinksAreFollowedAndAFolderIsWalkedOnce) {
     const CliRun run = big({QStringLiteral("pack"), source, archive});
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(readBytes(archive), archiveBytes({{"a\\b\\f.ini", "F"}, {"a\\link.ini", "F"}}));
+}
+
+namespace {
+
+// marvok-cli under the shell's file-size limit of `kibibytes`, as a user's `ulimit -f` sets it.
+CliRun bigUnderFileSizeLimit(int kibibytes, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments(QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("ulimit -f %1; exec \"$0\" big \"$@\"").arg(kibibytes),
+                                     QStringLiteral(MARVOK_CLI)} +
+                         arguments);
+    process.start();
+    process.closeWriteChannel();
+    CliRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    // Killed by SIGXFSZ, the shell's child ends abnormally: exactly what must not happen.
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QStringList everythingBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next().mid(folder.size() + 1);
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+TEST(BigList, ControlCharactersOfEveryKindAreShownAsHexEscapes) {
+    TempFolder folder;
+    const QString archive = folder.file(QStringLiteral("x.big"));
+    // 0x81 and 0x9D are bytes Windows-1252 leaves undefined: they decode to C1 controls.
+    writeBytes(archive, archiveBytes({{"a\x81z", ""}, {"b\x7F\x9D.ini", ""}, {"c\x1B[31m", ""}}));
+    const CliRun run = big({QStringLiteral("list"), archive});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(QString::fromUtf8(run.out),
+              QStringLiteral("BIGF\n67\t0\ta\\x81z\n67\t0\tb\\x7f\\x9d.ini\n67\t0\tc\\x1b[31m\n"));
+}
+
+TEST(BigCommands, FailuresAreOneEnglishLineWithTheSystemsReason) {
+    TempFolder folder;
+    const QString missing = folder.file(QStringLiteral("missing.big"));
+    const struct {
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {{QStringLiteral("list"), missing},
+         u"marvok-cli: big list: cannot read " + missing + u": No such file or directory\n"},
+        {{QStringLiteral("extract"), missing, folder.file(QStringLiteral("out"))},
+         u"marvok-cli: big extract: cannot read " + missing + u": No such file or directory\n"},
+        {{QStringLiteral("pack"), folder.path(), folder.file(QStringLiteral("no/such/x.big"))},
+         u"marvok-cli: big pack: cannot write " + folder.file(QStringLiteral("no/such/x.big")) +
+             u": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = big(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << run;
+        EXPECT_EQ(QString::fromUtf8(run.err), c.line) << run;
+    }
+}
+
+TEST(BigCommands, UnderAFileSizeLimitPackAndExtractFailWithTheReasonAndLeaveNothingHalfWritten) {
+    TempFolder folder;
+    const QString source = folder.file(QStringLiteral("src"));
+    writeBytes(source + QStringLiteral("/a.bin"), QByteArray(200 * 1024, 'a'));
+    writeBytes(source + QStringLiteral("/b.ini"), "small");
+    const QString archive = folder.file(QStringLiteral("x.big"));
+
+    // A new archive past the limit: no archive, no temporary file.
+    CliRun run = bigUnderFileSizeLimit(64, {QStringLiteral("pack"), source, archive});
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              u"marvok-cli: big pack: cannot write " + archive + u": File too large\n");
+    EXPECT_EQ(everythingBelow(folder.path()),
+              (QStringList{QStringLiteral("src"), QStringLiteral("src/a.bin"), QStringLiteral("src/b.ini")}));
+
+    // Extraction skips the entry past the limit, keeps the file it would have replaced, goes on.
+    ASSERT_EQ(big({QStringLiteral("pack"), source, archive}).exitCode, 0);
+    const QString out = folder.file(QStringLiteral("out"));
+    writeBytes(out + QStringLiteral("/a.bin"), "the user's file");
+    run = bigUnderFileSizeLimit(64, {QStringLiteral("extract"), archive, out});
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              u"marvok-cli: big extract: skipped the entry \"a.bin\": cannot write " + out +
+                  u"/a.bin: File too large\n");
+    EXPECT_EQ(everythingBelow(out), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.ini")}));
+    EXPECT_EQ(readBytes(out + QStringLiteral("/a.bin")), "the user's file");
+    EXPECT_EQ(readBytes(out + QStringLiteral("/b.ini")), "small");
+}
+
+TEST(BigExtract, AnEntryNamedLikeTheArchiveIsSkippedAndTheRestGoesOn) {
+    TempFolder folder;
+    const QString archive = folder.file(QStringLiteral("mod.big"));
+    const QByteArray bytes = archiveBytes({{"MOD.BIG", "not the archive"}, {"readme.txt", "read me"}});
+    writeBytes(archive, bytes);
+    const CliRun run = big({QStringLiteral("extract"), archive, folder.path()});
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              u"marvok-cli: big extract: skipped the entry \"MOD.BIG\": cannot write " + archive +
+                  u": it is the archive being extracted\n");
+    EXPECT_EQ(readBytes(archive), bytes);
+    EXPECT_EQ(readBytes(folder.file(QStringLiteral("readme.txt"))), "read me");
 }

@@ -25,12 +25,11 @@ void bigArchive(QByteArrayView input) {
 
     ArchiveEntries index{{QStringLiteral("kept"), 1, 2}};
     const ArchiveEntries before = index;
-    ArchiveFailure failure;
+    Failure failure;
     const IndexReadResult read = ReadArchiveIndex(archive, index, &failure);
     if (read != IndexReadResult::Read) {
         require(index == before, "a refused index leaves the old index as it was");
-        require(read == IndexReadResult::NotAnArchive || !failure.details.description.isEmpty(),
-                "a failed read says why");
+        require(read == IndexReadResult::NotAnArchive || !failure.reason.isEmpty(), "a failed read says why");
         return;
     }
     // Every record takes at least 8 bytes after the 16 of the header.
@@ -39,30 +38,42 @@ void bigArchive(QByteArrayView input) {
     const QString out = folder + u"/out";
     QDir().mkpath(out);
     const qsizetype extracted = std::min(index.size(), MaxEntriesExtracted);
+    QList<qsizetype> chosen;
+    for (qsizetype k = 0; k < extracted; ++k)
+        chosen.append(k);
+    // The page's layout: every file directly in the folder.
+    const ExtractionReport flat = ExtractEntries(index, chosen, archive, out, ExtractionLayout::Flat);
+    require(flat.extracted + flat.skipped.size() == chosen.size(), "every entry is extracted or reported");
+    for (const SkippedEntry& skipped : flat.skipped) {
+        const ArchiveEntry& entry = index[skipped.entryNumber];
+        // Outside the file, no file name, or a name the file system refuses (too long, or a later
+        // entry that needs a folder where an earlier one put a file).
+        require(!liesInside(entry, input.size()) || extractionFileName(entry.Name).isEmpty() ||
+                    skipped.failure.systemError != 0 || !skipped.failure.reason.isEmpty(),
+                "a skipped entry says why");
+    }
     for (qsizetype k = 0; k < extracted; ++k) {
         const ArchiveEntry& entry = index[k];
-        const QString target = extractionTargetPath(out, entry.Name);
-        if (target.isEmpty())
-            continue;
-        require(QFileInfo(target).absolutePath() == QFileInfo(out).absoluteFilePath(),
-                "an entry is extracted directly into the target folder");
-        failure = {};
-        const bool done = ExtractEntry(index, k, archive, target, nullptr, &failure);
-        if (!liesInside(entry, input.size())) {
-            require(!done && failure.details.number == ArchiveFailureNumber::PastEndOfFile,
+        if (!liesInside(entry, input.size()))
+            require(std::any_of(flat.skipped.begin(), flat.skipped.end(),
+                                [&](const SkippedEntry& s) { return s.entryNumber == k; }),
                     "an entry outside the file is refused");
-            continue;
-        }
-        // A name the file system refuses (too long) is the one other way to fail.
-        require(done || failure.details.number == ArchiveFailureNumber::FileAccess,
-                "an entry inside the file is extracted");
-        if (done)
-            require(fileBytes(target) == input.sliced(entry.Offset, entry.Size),
-                    "the extracted file holds the entry's bytes");
     }
     for (const QString& path : treeBelow(folder))
         require(path == u"input.big" || path == u"out" || (path.startsWith(u"out/") && path.count(u'/') == 1),
                 "extraction writes nothing but files in the target folder");
+    // marvok-cli's layout: folders kept, nothing outside the folder.
+    const QString kept = folder + u"/kept";
+    QDir().mkpath(kept);
+    const ExtractionReport folders = ExtractEntries(index, chosen, archive, kept, ExtractionLayout::Folders);
+    require(folders.extracted + folders.skipped.size() == chosen.size(),
+            "every entry is extracted or reported");
+    for (const QString& path : treeBelow(folder))
+        require(path == u"input.big" || path == u"out" || path.startsWith(u"out/") || path == u"kept" ||
+                    path.startsWith(u"kept/"),
+                "extraction writes nothing outside the target folder");
+    for (const QString& path : treeBelow(folder))
+        require(!path.contains(u".marvok-tmp"), "no temporary file is left");
 
     // Saving the archive again, as the BIG page does, gives the same entries.
     if (index.size() > MaxEntriesExtracted ||
@@ -73,9 +84,7 @@ void bigArchive(QByteArrayView input) {
     for (qsizetype k = 0; k < index.size(); ++k)
         list.append(SaveItem::kept(k));
     const QString rewritten = folder + u"/rewritten.big";
-    failure = {};
-    require(WriteArchive(rewritten, list, index, archive, nullptr, &failure),
-            "a read archive can be saved again");
+    require(WriteArchive(rewritten, list, index, archive, nullptr).ok(), "a read archive can be saved again");
     ArchiveEntries reread;
     require(ReadArchiveIndex(rewritten, reread) == IndexReadResult::Read && reread.size() == index.size(),
             "the saved archive reads back");

@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
 #include "big/big_archive.h"
+#include "big/big_demo.h"
 #include "core/ini_runtime.h"
 #include "core/registry_runtime.h"
 #include "csf/csf_file.h"
@@ -39,16 +40,23 @@ void bigSeeds(const QString& out) {
     const auto fromFile = [&](const QString& source, const char* name) {
         return SaveItem::fromFile(source, QString::fromLatin1(name));
     };
-    check(WriteArchive(out + u"/none.big", {}, {}, {}, nullptr), QStringLiteral("none.big"));
-    check(WriteArchive(out + u"/one.big", {fromFile(data, "data\\one.ini")}, {}, {}, nullptr),
+    check(WriteArchive(out + u"/none.big", {}, {}, {}, nullptr).ok(), QStringLiteral("none.big"));
+    check(WriteArchive(out + u"/one.big", {fromFile(data, "data\\one.ini")}, {}, {}, nullptr).ok(),
           QStringLiteral("one.big"));
     check(WriteArchive(out + u"/several.big",
                        {fromFile(data, "Data\\INI\\a.ini"), fromFile(out + u"/empty.bin", "empty"),
                         fromFile(data, "/art/b.tga"), fromFile(data, "..\\c\xe9.w3d")},
-                       {}, {}, nullptr, nullptr, ArchiveMagic::Big4),
+                       {}, {}, nullptr, ArchiveMagic::Big4)
+              .ok(),
           QStringLiteral("several.big"));
     QFile::remove(data);
     QFile::remove(out + u"/empty.bin");
+}
+
+// Pictures the preview converts, each behind the byte that picks its extension (".dds" 1, ".tga" 7).
+void previewSeeds(const QString& out) {
+    writeSeed(out + u"/small.tga", QByteArray(1, '\7') + demoTgaPicture(16, 8));
+    writeSeed(out + u"/wide.tga", QByteArray(1, '\7') + demoTgaPicture(64, 4));
 }
 
 void csfSeeds(const QString& out) {
@@ -257,6 +265,7 @@ bool writeSeeds(const QString& root) {
         {"zip", zipSeeds},
         {"shellmap_catalogue", catalogueSeeds},
         {"language", languageSeeds},
+        {"preview", previewSeeds},
     };
     for (const auto& [name, write] : targets) {
         const QString folder = root + u'/' + QLatin1String(name);

@@ -29,6 +29,9 @@ void zipExtraction(QByteArrayView input);
 void shellMapCatalogue(QByteArrayView input);
 // A language file behind a section and a key (see takeFields): read as INIRuntime reads it.
 void languageFile(QByteArrayView input);
+// A picture of the preview (its first byte picks the extension) through the separate decoder: the
+// program always gets an answer, and a bitmap only when one was written.
+void previewPicture(QByteArrayView input);
 
 struct Target {
     const char* name; // the executable is fuzz_<name>, its regressions regressions/<name>/
@@ -43,6 +46,7 @@ inline constexpr Target Targets[] = {
     {"registry", settingsStore},
     {"zip", zipExtraction},
     {"shellmap_catalogue", shellMapCatalogue},
+    {"preview", previewPicture},
 #ifdef MARVOK_FUZZ_LANGUAGE_FILE
     {"language", languageFile},
 #endif

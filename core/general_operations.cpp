@@ -1,4 +1,4 @@
-#include "big/general_operations.h"
+#include "core/general_operations.h"
 
 #include <QFileInfo>
 #include <cmath>

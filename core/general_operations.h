@@ -1,5 +1,5 @@
 #pragma once
-// Two small operations of the BIG module that other subsystems use too.
+// Two small operations of the original runtime that several pages use.
 #include <QString>
 
 namespace marvok {
