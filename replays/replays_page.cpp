@@ -316,13 +316,10 @@ void ReplaysPage::buildListPanel() {
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuRep"));
-    // The menu is a window of its own, which language files do not reach: its items take their
-    // texts from the page each time it opens.
+    // Its items carry their keys: language files reach a page's menus.
     const auto item = [this](const char* name, const char* text, const char* key) {
         QAction* action = makeAction(m_menu, name, text);
-        TranslatedText* caption = addText(name, text, key);
-        caption->setObjectName(caption->objectName() + u"Text"); // the menu's action has the name
-        m_menuTexts.append({action, caption});
+        setTranslationKey(action, key);
         return action;
     };
     QAction* detailsAction = item("mnuDetails", "Détails", "mnuDetails");
@@ -624,8 +621,6 @@ void ReplaysPage::applySearch() {
 }
 
 void ReplaysPage::openMenu(const QPoint& at) {
-    for (const auto& [action, text] : std::as_const(m_menuTexts))
-        action->setText(text->caption());
     m_menu->popup(m_rows->viewport()->mapToGlobal(at));
 }
 

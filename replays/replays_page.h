@@ -27,7 +27,7 @@ class ReplayListView;
 class UserControl1;
 struct PlayerTexts;
 
-// A text of the page that is not the caption of a control (a menu item, a group of the players tree,
+// A text of the page that is not the caption of a control (a group of the players tree,
 // a prompt), with a translation key: language files set its caption as they set a label's.
 class TranslatedText : public QObject {
     Q_OBJECT
@@ -133,7 +133,6 @@ private:
     TranslatedText* m_mediumText = nullptr;
     TranslatedText* m_hardText = nullptr;
     TranslatedText* m_copyPrompt = nullptr;
-    QList<QPair<QAction*, TranslatedText*>> m_menuTexts;
 
     QLabel* m_title = nullptr;        // Label38
     QLabel* m_date = nullptr;         // Label31

@@ -3,8 +3,10 @@
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/messages.h"
+#include "core/safe_write.h"
 #include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
+#include "i18n/translate_form.h"
 #include "replays/replay_players.h"
 #include "replays/replay_writer.h"
 #include "tests/app/app_fixture.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -807,17 +810,27 @@ TEST_F(ReplaysPageTest, TheMenuAndThePlayersTreeTakeTheLanguageFilesTexts) {
                                                            {"EasyAI", "Easy AI"},
                                                            {"mnuDetails", "Details"},
                                                            {"mnuOpenFolder", "Open the folder"}};
-    // As TranslateForm does: every object of the page with that key gets the caption.
+    // Each key once in the page: one control takes the file's text.
     for (const auto& [key, text] : english) {
         int found = 0;
-        for (QObject* object : page->findChildren<QObject*>()) {
-            if (translationKey(object) == QLatin1String(key)) {
-                ASSERT_TRUE(object->setProperty("caption", QString::fromUtf8(text))) << key;
-                ++found;
-            }
-        }
+        for (QObject* object : page->findChildren<QObject*>())
+            found += translationKey(object) == QLatin1String(key);
         EXPECT_EQ(found, 1) << key;
     }
+    // The real language file, applied after the page was built, as a file chosen later is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray lines = "[Infos]\r\nLanguage=En\r\n[LNG]\r\n";
+    for (const auto& [key, text] : english)
+        lines += QByteArray(key) + '=' + text + "\r\n";
+    const QString lng = folder.filePath(QStringLiteral("English.lng"));
+    ASSERT_TRUE(writeFile(lng, lines).ok());
+    windowLoaded(&host);
+    TranslateForm(lng);
+    MsgStrings().fill(QString());
+    CaptionStrings().clear();
+    // The menu has its texts before it is ever opened.
+    EXPECT_EQ(child<QAction>("mnuDetails")->text(), QStringLiteral("Details"));
     QMenu* menu = openMenu(0);
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuDetails"))->text(), QStringLiteral("Details"));
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->text(),
