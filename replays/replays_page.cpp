@@ -124,11 +124,12 @@ ReplayItem* asReplay(QTreeWidgetItem* item) {
     return static_cast<ReplayItem*>(item);
 }
 
-// The shown details of a failure: the file as the user knows it and the system's reason.
+// The shown details of a failure: the file as the user knows it and the system's reason. Plain
+// punctuation: the message around it may be in any language.
 QString failureDetails(const Failure& failure) {
-    QString text = u"« " + displayFileName(failure.path) + u" »";
+    QString text = displayFileName(failure.path);
     if (!failure.reason.isEmpty())
-        text += u" : " + failure.reason;
+        text += u": " + failure.reason;
     return text;
 }
 

@@ -536,8 +536,7 @@ TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
     const DialogCall failure = dialogs.messages().back();
     EXPECT_EQ(failure.number, Msg::ReplayRenameFailed);
     EXPECT_EQ(failure.style, MsgStyle::Critical);
-    EXPECT_TRUE(
-        failure.text.contains(QStringLiteral("« %1 » : File name too long").arg(folder() + u"Match.rep")))
+    EXPECT_TRUE(failure.text.contains(QStringLiteral("%1: File name too long").arg(folder() + u"Match.rep")))
         << failure.text.toStdString();
     EXPECT_EQ(titles(), QStringList({QStringLiteral("Match")}));
     EXPECT_TRUE(replayExists(QStringLiteral("Match.rep")));
@@ -797,6 +796,10 @@ TEST_F(ReplaysPageTest, TheMenuOpensTheFolderAndCopiesTheReplayElsewhere) {
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].number, Msg::ReplayCopyFailed);
     EXPECT_TRUE(dialogs.messages()[1].text.startsWith(QStringLiteral("Le replay n'a pas pu être copié.")));
+    // The details name the link and the reason, with no French quotes inside an English message.
+    EXPECT_TRUE(dialogs.messages()[1].text.endsWith(shared.file(QStringLiteral("Duel.rep")) +
+                                                    u": it is a symbolic link, which is not followed"))
+        << dialogs.messages()[1].text.toStdString();
     EXPECT_EQ(test::readBytes(shared.file(QStringLiteral("notes"))), QByteArray("keep"));
 }
 
