@@ -649,6 +649,19 @@ TEST_F(ReplaysPageTest, AReplaysFolderTheGameCreatesLaterIsFollowed) {
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("First")}); }));
     addReplay(QStringLiteral("Second"), "03maps/alpine assault", kDuel);
     ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+
+    // The folder moved away (a backup) or deleted while shown: no ghost rows; made again: followed.
+    test::TempFolder elsewhere;
+    const QString saved = elsewhere.file(QStringLiteral("Replays"));
+    ASSERT_TRUE(QDir().rename(QDir::cleanPath(folder()), saved));
+    ASSERT_TRUE(waitUntil([&] { return titles().isEmpty(); }));
+    addReplay(QStringLiteral("Third"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("Third")}); }));
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return titles().isEmpty(); }));
+    addReplay(QStringLiteral("Fourth"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("Fourth")}); }));
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
