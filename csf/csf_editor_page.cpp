@@ -334,6 +334,13 @@ void CsfEditorPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+void CsfEditorPage::changeEvent(QEvent* event) {
+    // A language file was applied: the hidden captions have their new texts.
+    if (event->type() == QEvent::LanguageChange)
+        refreshLanguageNames();
+    QWidget::changeEvent(event);
+}
+
 void CsfEditorPage::refreshLanguageNames() {
     for (int i = 0; i < kOfferedLanguages && i < m_language->count(); ++i)
         m_language->setItemText(i, m_languageNames[i]->text());

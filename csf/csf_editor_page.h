@@ -43,8 +43,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The language names are translated through hidden captions: the box takes them when shown.
+    // The language names are translated through hidden captions: the box takes them when shown and
+    // when a language file is applied.
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum State { Start, Opened, New, Added, Deleted, Edited, Saved, Cancelled, LineClicked };

@@ -6,8 +6,12 @@
 #include "i18n/language_file.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -35,7 +39,8 @@ bool hasCaptionProperty(const QObject* control) {
 void collectKeyed(const QObject* parent, QList<QObject*>& controls) {
     for (QObject* child : parent->children()) {
         const auto* widget = qobject_cast<const QWidget*>(child);
-        if (widget && widget->isWindow())
+        // A menu is a window of its own, yet its items belong to the window that opens it.
+        if (widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget))
             continue;
         if (!translationKey(child).isEmpty())
             controls << child;
@@ -89,6 +94,8 @@ bool controlCaption(const QObject* control, QString* caption) {
         *caption = frame->title();
     else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
         *caption = button->text();
+    else if (const auto* action = qobject_cast<const QAction*>(control))
+        *caption = action->text();
     else
         return false;
     return true;
@@ -108,6 +115,8 @@ bool setControlCaption(QObject* control, const QString& caption) {
         frame->setTitle(caption);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->setText(caption);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        action->setText(caption);
     else
         return false;
     return true;
@@ -143,6 +152,11 @@ void TranslateForm(const QString& path) {
     const QString messages = QStringLiteral("MsgStrings");
     for (int number = 0; number < MessageCount; ++number)
         MsgStrings()[number] = file->value(messages, QString::number(number));
+    // Texts a control builds from captions (a combo box's items) follow them now, not when next shown.
+    for (QWidget* window : openWindows()) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &changed);
+    }
 }
 
 bool inGeneratorMode() {

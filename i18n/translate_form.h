@@ -18,18 +18,19 @@ void windowLoaded(QWidget* window);
 QList<QWidget*> openWindows();
 
 // The controls of `window` that carry a translation key, in the window's order (creation order,
-// depth first), without the controls of the windows it holds.
+// depth first), without the controls of the windows it holds; its menus' items are its own.
 QList<QObject*> keyedControls(const QWidget* window);
 
 // A control's caption by its kind: the "caption" property where it has one, else the text of a
-// label or button or the title of a frame. False for a kind without a caption.
+// label, button or menu item, or the title of a frame. False for a kind without a caption.
 bool controlCaption(const QObject* control, QString* caption);
 bool setControlCaption(QObject* control, const QString& caption);
 
 // Applies the language file at `path` to every open window (captions by translation key, tooltips by
 // tooltip key) and refills MsgStrings and the texts table's CaptionStrings from it, unless
 // its language is "Fr" (exactly: the built-in French). A file that cannot be read is not applied at
-// all, and a key that is absent or empty leaves the built-in French caption.
+// all, and a key that is absent or empty leaves the built-in French caption. Then every open window
+// gets a LanguageChange event, for texts made from captions.
 void TranslateForm(const QString& path);
 
 // The language-file generator's run: the command line is exactly "/genlanfile", and the windows'

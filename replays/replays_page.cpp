@@ -13,6 +13,7 @@
 #include "replays/replay_players.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -124,11 +125,12 @@ ReplayItem* asReplay(QTreeWidgetItem* item) {
     return static_cast<ReplayItem*>(item);
 }
 
-// The shown details of a failure: the file as the user knows it and the system's reason.
+// The shown details of a failure: the file as the user knows it and the system's reason. Plain
+// punctuation: the message around it may be in any language.
 QString failureDetails(const Failure& failure) {
-    QString text = u"« " + displayFileName(failure.path) + u" »";
+    QString text = displayFileName(failure.path);
     if (!failure.reason.isEmpty())
-        text += u" : " + failure.reason;
+        text += u": " + failure.reason;
     return text;
 }
 
@@ -316,13 +318,10 @@ void ReplaysPage::buildListPanel() {
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuRep"));
-    // The menu is a window of its own, which language files do not reach: its items take their
-    // texts from the page each time it opens.
+    // Its items carry their keys: language files reach a page's menus.
     const auto item = [this](const char* name, const char* text, const char* key) {
         QAction* action = makeAction(m_menu, name, text);
-        TranslatedText* caption = addText(name, text, key);
-        caption->setObjectName(caption->objectName() + u"Text"); // the menu's action has the name
-        m_menuTexts.append({action, caption});
+        setTranslationKey(action, key);
         return action;
     };
     QAction* detailsAction = item("mnuDetails", "Détails", "mnuDetails");
@@ -461,17 +460,20 @@ void ReplaysPage::ListReplays() {
 void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
     if (const QStringList watched = m_watcher->files() + m_watcher->directories(); !watched.isEmpty())
         m_watcher->removePaths(watched);
+    m_watchedAbove.clear();
+    m_folderWasThere = false;
     if (folder.isEmpty())
         return;
-    if (!QFileInfo(folder).isDir()) {
-        // The game makes its replays folder with its first recording: watch the nearest folder above.
-        QString above = QFileInfo(folder).absolutePath();
-        while (!QFileInfo(above).isDir() && above != QFileInfo(above).absolutePath())
-            above = QFileInfo(above).absolutePath();
-        if (QFileInfo(above).isDir())
-            m_watcher->addPath(above);
+    // The game makes its replays folder with its first recording, and a user may move it away or
+    // delete it: the nearest folder above tells of both.
+    QString above = QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    while (!QFileInfo(above).isDir() && above != QFileInfo(above).absolutePath())
+        above = QFileInfo(above).absolutePath();
+    if (QFileInfo(above).isDir() && m_watcher->addPath(above))
+        m_watchedAbove = above;
+    if (!QFileInfo(folder).isDir())
         return;
-    }
+    m_folderWasThere = true;
     m_watcher->addPath(folder);
     // The folder tells of files added, removed and renamed; a replay rewritten in place ("Last
     // Replay" after every match) only tells its own watcher.
@@ -489,7 +491,13 @@ void ReplaysPage::watch(const QString& folder, const QList<ReplayRow>& rows) {
 
 // The timer is not restarted by later changes: a game that keeps writing its recording still sees
 // the list follow within the delay.
-void ReplaysPage::folderChanged() {
+void ReplaysPage::folderChanged(const QString& path) {
+    // The game writes other files beside its replays folder: only the folder's coming or going counts.
+    if (path == m_watchedAbove) {
+        const GameEnvironment& env = environment();
+        if (QFileInfo(env.ReplaysFolder[env.CurrentGame]).isDir() == m_folderWasThere)
+            return;
+    }
     m_folderChanged = true;
     if (!m_refreshTimer->isActive())
         m_refreshTimer->start();
@@ -624,8 +632,6 @@ void ReplaysPage::applySearch() {
 }
 
 void ReplaysPage::openMenu(const QPoint& at) {
-    for (const auto& [action, text] : std::as_const(m_menuTexts))
-        action->setText(text->caption());
     m_menu->popup(m_rows->viewport()->mapToGlobal(at));
 }
 

@@ -27,7 +27,7 @@ class ReplayListView;
 class UserControl1;
 struct PlayerTexts;
 
-// A text of the page that is not the caption of a control (a menu item, a group of the players tree,
+// A text of the page that is not the caption of a control (a group of the players tree,
 // a prompt), with a translation key: language files set its caption as they set a label's.
 class TranslatedText : public QObject {
     Q_OBJECT
@@ -93,7 +93,7 @@ private:
     void deleteSelected();
     void openFolder();
     void copySelected();
-    void folderChanged();
+    void folderChanged(const QString& path);
     void fileChanged(const QString& path);
     void refreshNow();
     bool rowIsCurrent(QTreeWidgetItem* row);
@@ -122,6 +122,8 @@ private:
     QTimer* m_refreshTimer = nullptr;
     bool m_refreshPending = false; // a change came during an in-place edit
     bool m_folderChanged = false;  // entries came, went or were renamed: the whole list is read
+    QString m_watchedAbove;        // the folder above the replays folder, for its removal or making
+    bool m_folderWasThere = false; // whether the replays folder existed at the last listing
     QSet<QString> m_changedFiles;  // names of replays rewritten in place
 
     // Texts that are not captions of a control: the tree's groups and computers, the folder prompt.
@@ -133,7 +135,6 @@ private:
     TranslatedText* m_mediumText = nullptr;
     TranslatedText* m_hardText = nullptr;
     TranslatedText* m_copyPrompt = nullptr;
-    QList<QPair<QAction*, TranslatedText*>> m_menuTexts;
 
     QLabel* m_title = nullptr;        // Label38
     QLabel* m_date = nullptr;         // Label31

@@ -1109,7 +1109,8 @@ TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
     open(writeTable("lang.csf", threeRows(), 22));
     EXPECT_EQ(language()->currentText(), QStringLiteral("Other language (code 22)"));
 
-    // The four names too: the box takes the translated captions when the page is shown.
+    // The four names too: the box takes the translated captions when a language file is applied and
+    // when the page is shown.
     const char* const keys[] = {"CSFEnglish", "CSFGerman", "CSFFrench", "CSFKorean"};
     const char* const english[] = {"English", "German", "French", "Korean"};
     for (int i = 0; i < 4; ++i) {
@@ -1118,6 +1119,13 @@ TEST_F(CsfPageTest, TheOtherLanguageEntryIsTranslatable) {
         EXPECT_EQ(translationKey(name), QString::fromLatin1(keys[i]));
         name->setText(QString::fromLatin1(english[i]));
     }
+    // A language file applied while the page is hidden: the box follows at once.
+    ASSERT_FALSE(panel.isVisible());
+    QEvent changed(QEvent::LanguageChange);
+    QApplication::sendEvent(&panel, &changed);
+    EXPECT_EQ(language()->itemText(0), QStringLiteral("English"));
+    EXPECT_EQ(language()->itemText(3), QStringLiteral("Korean"));
+    EXPECT_EQ(language()->itemText(4), QStringLiteral("Other language (code 22)"));
     caption->setText(QStringLiteral("Andere Sprache (%1)"));
     panel.show();
     EXPECT_EQ(language()->itemText(1), QStringLiteral("German"));

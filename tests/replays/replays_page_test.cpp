@@ -3,8 +3,10 @@
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/messages.h"
+#include "core/safe_write.h"
 #include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
+#include "i18n/translate_form.h"
 #include "replays/replay_players.h"
 #include "replays/replay_writer.h"
 #include "tests/app/app_fixture.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -533,8 +536,7 @@ TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
     const DialogCall failure = dialogs.messages().back();
     EXPECT_EQ(failure.number, Msg::ReplayRenameFailed);
     EXPECT_EQ(failure.style, MsgStyle::Critical);
-    EXPECT_TRUE(
-        failure.text.contains(QStringLiteral("« %1 » : File name too long").arg(folder() + u"Match.rep")))
+    EXPECT_TRUE(failure.text.contains(QStringLiteral("%1: File name too long").arg(folder() + u"Match.rep")))
         << failure.text.toStdString();
     EXPECT_EQ(titles(), QStringList({QStringLiteral("Match")}));
     EXPECT_TRUE(replayExists(QStringLiteral("Match.rep")));
@@ -647,6 +649,19 @@ TEST_F(ReplaysPageTest, AReplaysFolderTheGameCreatesLaterIsFollowed) {
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("First")}); }));
     addReplay(QStringLiteral("Second"), "03maps/alpine assault", kDuel);
     ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+
+    // The folder moved away (a backup) or deleted while shown: no ghost rows; made again: followed.
+    test::TempFolder elsewhere;
+    const QString saved = elsewhere.file(QStringLiteral("Replays"));
+    ASSERT_TRUE(QDir().rename(QDir::cleanPath(folder()), saved));
+    ASSERT_TRUE(waitUntil([&] { return titles().isEmpty(); }));
+    addReplay(QStringLiteral("Third"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("Third")}); }));
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return titles().isEmpty(); }));
+    addReplay(QStringLiteral("Fourth"), "03maps/alpine assault", kDuel);
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList({QStringLiteral("Fourth")}); }));
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(ReplaysPageTest, EveryColumnSortsAndTheSearchBoxKeepsTheMatchingRows) {
@@ -794,6 +809,10 @@ TEST_F(ReplaysPageTest, TheMenuOpensTheFolderAndCopiesTheReplayElsewhere) {
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].number, Msg::ReplayCopyFailed);
     EXPECT_TRUE(dialogs.messages()[1].text.startsWith(QStringLiteral("Le replay n'a pas pu être copié.")));
+    // The details name the link and the reason, with no French quotes inside an English message.
+    EXPECT_TRUE(dialogs.messages()[1].text.endsWith(shared.file(QStringLiteral("Duel.rep")) +
+                                                    u": it is a symbolic link, which is not followed"))
+        << dialogs.messages()[1].text.toStdString();
     EXPECT_EQ(test::readBytes(shared.file(QStringLiteral("notes"))), QByteArray("keep"));
 }
 
@@ -807,17 +826,27 @@ TEST_F(ReplaysPageTest, TheMenuAndThePlayersTreeTakeTheLanguageFilesTexts) {
                                                            {"EasyAI", "Easy AI"},
                                                            {"mnuDetails", "Details"},
                                                            {"mnuOpenFolder", "Open the folder"}};
-    // As TranslateForm does: every object of the page with that key gets the caption.
+    // Each key once in the page: one control takes the file's text.
     for (const auto& [key, text] : english) {
         int found = 0;
-        for (QObject* object : page->findChildren<QObject*>()) {
-            if (translationKey(object) == QLatin1String(key)) {
-                ASSERT_TRUE(object->setProperty("caption", QString::fromUtf8(text))) << key;
-                ++found;
-            }
-        }
+        for (QObject* object : page->findChildren<QObject*>())
+            found += translationKey(object) == QLatin1String(key);
         EXPECT_EQ(found, 1) << key;
     }
+    // The real language file, applied after the page was built, as a file chosen later is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray lines = "[Infos]\r\nLanguage=En\r\n[LNG]\r\n";
+    for (const auto& [key, text] : english)
+        lines += QByteArray(key) + '=' + text + "\r\n";
+    const QString lng = folder.filePath(QStringLiteral("English.lng"));
+    ASSERT_TRUE(writeFile(lng, lines).ok());
+    windowLoaded(&host);
+    TranslateForm(lng);
+    MsgStrings().fill(QString());
+    CaptionStrings().clear();
+    // The menu has its texts before it is ever opened.
+    EXPECT_EQ(child<QAction>("mnuDetails")->text(), QStringLiteral("Details"));
     QMenu* menu = openMenu(0);
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuDetails"))->text(), QStringLiteral("Details"));
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->text(),
