@@ -55,8 +55,8 @@ void bigSeeds(const QString& out) {
 
 // Pictures the preview converts, each behind the byte that picks its extension (".dds" 1, ".tga" 7).
 void previewSeeds(const QString& out) {
-    writeSeed(out + u"/small.tga", QByteArray(1, '\7') + demoTgaPicture(16, 8));
-    writeSeed(out + u"/wide.tga", QByteArray(1, '\7') + demoTgaPicture(64, 4));
+    writeSeed(out + u"/small.tga", QByteArray(QByteArray(1, '\7') + demoTgaPicture(16, 8)));
+    writeSeed(out + u"/wide.tga", QByteArray(QByteArray(1, '\7') + demoTgaPicture(64, 4)));
 }
 
 void csfSeeds(const QString& out) {
