@@ -18,6 +18,10 @@ const CaptionTextEntry kCaptionTexts[] = {
     {"GeneralsTip", "Command & Conquer Generals"},
     {"ZeroHourTip", "Command & Conquer Generals: Heure H"},
     {"BFMETip", "La Bataille pour la Terre du Milieu"},
+    // The game lists of the install dialogs.
+    {"GameGenerals", "Generals"},
+    {"GameZeroHour", "Generals : Heure H"},
+    {"GameBFME", "Bataille pour la Terre du Milieu"},
     {"InstallFolderTip", "Répertoire dans lequel est installé le jeux."},
     {"PersonalFolderTip",
      "Répertoire dans lequel se trouvent les cartes, les sauvegardes, et les replays du joueur."},

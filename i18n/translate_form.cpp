@@ -138,6 +138,7 @@ void TranslateForm(const QString& path) {
             const QString text = textKey(widget);
             if (!text.isEmpty())
                 setControlCaption(widget, captionText(text.toLatin1().constData()));
+            retranslateItems(widget);
         }
     }
     const QString messages = QStringLiteral("MsgStrings");

@@ -6,6 +6,7 @@
 #include "core/dialog_service.h"
 #include "core/ini_runtime.h"
 #include "core/message_box.h"
+#include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 #include "shellmaps/shellmap_catalogue.h"
 #include "shellmaps/shellmap_install.h"
@@ -122,8 +123,8 @@ Form2::Form2(const QString& commandLineArchive, QWidget* parent)
     makeLabel(this, "Label5", "Jeu :", "Game", {14, 266, 60, 18});
     m_game = named(new QComboBox(this), "Combo1");
     m_game->setGeometry(74, 263, 258, 24);
-    m_game->addItems({QStringLiteral("Generals"), QStringLiteral("Generals : Heure H"),
-                      QStringLiteral("Bataille pour la Terre du Milieu")});
+    setItemKeys(m_game,
+                {QStringLiteral("GameGenerals"), QStringLiteral("GameZeroHour"), QStringLiteral("GameBFME")});
 
     m_next = makeButton(this, "CommandButton2", "Suivant >>", "Next", {244, 300, 88, 21});
     UserControl1* cancel = makeButton(this, "CommandButton3", "Annuler", "Cancel", {340, 300, 86, 21});
