@@ -45,6 +45,17 @@ void setItemKeys(QComboBox* combo, const QStringList& keys) {
     retranslateItems(combo);
 }
 
+void setTitleKey(QWidget* window, const char* key) {
+    window->setProperty(TitleKeyProperty, QString::fromLatin1(key));
+    retranslateTitle(window);
+}
+
+void retranslateTitle(QWidget* window) {
+    const QString key = window->property(TitleKeyProperty).toString();
+    if (!key.isEmpty())
+        window->setWindowTitle(captionText(key.toLatin1().constData()));
+}
+
 void retranslateItems(QWidget* widget) {
     auto* combo = qobject_cast<QComboBox*>(widget);
     if (!combo)

@@ -39,4 +39,10 @@ inline constexpr char ItemKeysProperty[] = "itemKeys";
 void setItemKeys(QComboBox* combo, const QStringList& keys);
 void retranslateItems(QWidget* widget);
 
+// Gives `window` the title of `key` of the texts table now and again whenever a language file is
+// applied.
+inline constexpr char TitleKeyProperty[] = "titleKey";
+void setTitleKey(QWidget* window, const char* key);
+void retranslateTitle(QWidget* window);
+
 } // namespace marvok

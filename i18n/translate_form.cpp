@@ -131,6 +131,7 @@ void TranslateForm(const QString& path) {
     for (const QString& key : captionTextKeys())
         CaptionStrings().insert(key, file->value(captions, key));
     for (QWidget* window : openWindows()) {
+        retranslateTitle(window);
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             const QString key = toolTipKey(widget);
             if (!key.isEmpty())

@@ -42,7 +42,7 @@ void showPath(QLabel* label, const QString& path) {
 
 struct DialogTexts {
     const char* name;
-    const char* title;
+    const char* titleKey;
     const char* instruction;
     const char* instructionKey;
     const char* listName;
@@ -56,7 +56,7 @@ DialogTexts textsOf(PackageKind kind) {
         break;
     case PackageKind::Replays:
         return {"frmInstallRep",
-                "Installer des replays",
+                "TitleInstallReplays",
                 "Sélectionnez les replays à installer :",
                 "SelectReplay",
                 "File1",
@@ -64,7 +64,7 @@ DialogTexts textsOf(PackageKind kind) {
                 22};
     case PackageKind::Mods:
         return {"frmInstallMod",
-                "Installer des mods",
+                "TitleInstallMods",
                 "Sélectionnez les mods à installer :",
                 "SelectMods",
                 "List1",
@@ -72,7 +72,7 @@ DialogTexts textsOf(PackageKind kind) {
                 27};
     }
     return {"frmInstallMap",
-            "Installer des cartes",
+            "TitleInstallMaps",
             "Sélectionnez les cartes à installer :",
             "SelectMaps",
             "List1",
@@ -157,7 +157,7 @@ InstallDialog::InstallDialog(PackageKind kind, const QStringList& commandLineFil
     , m_refresh(std::move(refresh)) {
     const DialogTexts texts = textsOf(kind);
     setObjectName(QString::fromLatin1(texts.name));
-    setWindowTitle(QString::fromUtf8(texts.title));
+    setTitleKey(this, texts.titleKey);
 
     showAsHeading(makeLabel(this, "Label1", texts.instruction, texts.instructionKey,
                             {kMargin, 12, kWidth - 2 * kMargin, 18}));
@@ -349,7 +349,7 @@ frmInstallHome::frmInstallHome(const QString& file, InstallRefresh refresh, QWid
     , m_file(commandLineFilePath(file))
     , m_refresh(std::move(refresh)) {
     setObjectName(QStringLiteral("frmInstallHome"));
-    setWindowTitle(QStringLiteral("Installer un fichier"));
+    setTitleKey(this, "TitleInstallFile");
     setFixedSize(kWidth, kHomeHeight);
 
     showAsHeading(makeLabel(this, "Label1", "Fichier :", "File", {kMargin, 14, 70, 18}));

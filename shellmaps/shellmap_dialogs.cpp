@@ -24,7 +24,6 @@
 namespace marvok {
 namespace {
 
-const QString kTitle = QStringLiteral("Ajouter une ShellMap");
 const QString kArchiveFilter = QStringLiteral("Fichiers ZIP (*.zip)|*.zip");
 const QString kImageFilter = QStringLiteral("Images|*.jpeg;*.jpg;*.bmp;*.gif");
 
@@ -94,7 +93,7 @@ Form2::Form2(const QString& commandLineArchive, QWidget* parent)
     , m_pendingArchive(withoutQuotes(commandLineArchive))
     , m_forCommandLineFile(!m_pendingArchive.isEmpty()) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(kTitle);
+    setTitleKey(this, "TitleAddShellMap");
     setFixedSize(440, 332);
 
     makeLabel(this, "Label1", "Fichier :", "File", {14, 15, 60, 18});
@@ -261,7 +260,7 @@ Form3::Form3(ListShellMapsFunction listShellMaps, QWidget* parent)
     : QDialog(parent)
     , m_listShellMaps(std::move(listShellMaps)) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(kTitle);
+    setTitleKey(this, "TitleAddShellMap");
     setFixedSize(540, 288);
 
     auto* frame =

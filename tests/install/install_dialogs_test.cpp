@@ -873,3 +873,41 @@ TEST_F(CommandLineTest, SeveralReplaysInstallAskingBeforeEachReplacement) {
         dialogs.clear();
     }
 }
+
+// With English.lng the install windows' titles and game lists are English too.
+TEST_F(CommandLineTest, TitlesAndGameListsFollowTheLanguageFile) {
+    environment().TradFileName =
+        joinPath(QStringLiteral(MARVOK_DELIVERED_DIR), QStringLiteral("English.lng"));
+    const QStringList englishGames = {QStringLiteral("Generals"), QStringLiteral("Generals: Zero Hour"),
+                                      QStringLiteral("The Battle for Middle-earth")};
+    frmInstallHome home(archive);
+    home.load();
+    EXPECT_EQ(home.windowTitle(), QStringLiteral("Install a file"));
+    const std::pair<PackageKind, const char*> dialogsByKind[] = {{PackageKind::Maps, "Install maps"},
+                                                                 {PackageKind::Replays, "Install replays"},
+                                                                 {PackageKind::Mods, "Install mods"}};
+    makeZip(archive, {{"Desert/Desert.map", "map"}, {"Final.rep", "rep"}, {"Mod.big", "big"}});
+    for (const auto& [kind, title] : dialogsByKind) {
+        dialogs.driveModal([&, title = title](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(title));
+            auto* games = in<QComboBox>(dialog, "Combo1");
+            QStringList items;
+            for (int i = 0; i < games->count(); ++i)
+                items << games->itemText(i);
+            EXPECT_EQ(items, englishGames);
+            return int(QDialog::Rejected);
+        });
+        openInstallDialog(kind, {}, nullptr, archive);
+    }
+    Form2 shellMap(archive);
+    shellMap.load();
+    EXPECT_EQ(shellMap.windowTitle(), QStringLiteral("Add a ShellMap"));
+    QStringList items;
+    for (int i = 0; i < in<QComboBox>(shellMap, "Combo1")->count(); ++i)
+        items << in<QComboBox>(shellMap, "Combo1")->itemText(i);
+    EXPECT_EQ(items, englishGames);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    environment().TradFileName.clear();
+    MsgStrings().fill(QString());
+    CaptionStrings().clear();
+}
