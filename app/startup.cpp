@@ -5,12 +5,14 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "i18n/language_generator.h"
-#include "i18n/translate_form.h"
 #include "i18n/qt_language.h"
+#include "i18n/translate_form.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
 #include "shellmaps/startup_shellmap.h"
+
+#include <QFileInfo>
 
 namespace marvok {
 
@@ -96,6 +98,18 @@ std::vector<WindowLoader> generatorWindows() {
             loadWindow<frmInstallRep>()};
 }
 
+// Several existing ".rep" files install together; other arguments keep forming one path, as a
+// path with blanks that was not quoted does.
+bool severalReplays(const QStringList& files) {
+    if (files.size() < 2)
+        return false;
+    for (const QString& file : files) {
+        if (!file.endsWith(QStringLiteral(".rep"), Qt::CaseInsensitive) || !QFileInfo(file).isFile())
+            return false;
+    }
+    return true;
+}
+
 void showLaunchFailure(const LaunchFailure& failure) {
     switch (failure.kind) {
     case LaunchFailure::NotInstalled:
@@ -156,9 +170,10 @@ StartupResult runStartup(const QStringList& arguments) {
         return {nullptr, true};
     case StartupBranch::Install:
         // The installer's own window; the program ends when it closes.
-        openInstallHome(fileArguments(arguments).isEmpty()
-                            ? env.CommandLineAsTyped
-                            : commandLineFromArguments(fileArguments(arguments)));
+        if (const QStringList files = fileArguments(arguments); severalReplays(files))
+            openInstallHome(files);
+        else
+            openInstallHome(files.isEmpty() ? env.CommandLineAsTyped : commandLineFromArguments(files));
         return {nullptr, true};
     case StartupBranch::MainWindow:
         break;

@@ -117,12 +117,14 @@ private:
     QStringList m_patterns;
 };
 
-QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
-                      const QString& initialPath) {
+QStringList runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                          const QString& initialPath, bool several = false) {
     QFileDialog dialog(activeParent(), title, initialPath);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave
+                           ? QFileDialog::AnyFile
+                           : (several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     const QList<NameFilter> filters = nameFilters(filter);
     QStringList shown;
     for (const NameFilter& each : filters)
@@ -147,9 +149,9 @@ QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const 
         useFilter(shown.front());
     }
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().front();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 } // namespace
@@ -157,6 +159,12 @@ QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const 
 DialogService& dialogs() {
     static QtDialogService qtService;
     return g_installed ? *g_installed : qtService;
+}
+
+QStringList DialogService::openFiles(const QString& title, const QString& filter,
+                                     const QString& initialPath) {
+    const QString path = openFile(title, filter, initialPath);
+    return path.isEmpty() ? QStringList() : QStringList{path};
 }
 
 void setDialogService(DialogService* service) {
@@ -235,11 +243,16 @@ int QtDialogService::messageBox(int /*number*/, const QString& text, int style, 
 }
 
 QString QtDialogService::openFile(const QString& title, const QString& filter, const QString& initialPath) {
-    return runFileDialog(QFileDialog::AcceptOpen, title, filter, initialPath);
+    return runFileDialog(QFileDialog::AcceptOpen, title, filter, initialPath).value(0);
+}
+
+QStringList QtDialogService::openFiles(const QString& title, const QString& filter,
+                                       const QString& initialPath) {
+    return runFileDialog(QFileDialog::AcceptOpen, title, filter, initialPath, true);
 }
 
 QString QtDialogService::saveFile(const QString& title, const QString& filter, const QString& initialPath) {
-    return runFileDialog(QFileDialog::AcceptSave, title, filter, initialPath);
+    return runFileDialog(QFileDialog::AcceptSave, title, filter, initialPath).value(0);
 }
 
 std::optional<QString> QtDialogService::inputBox(const QString& prompt, const QString& title,

@@ -3,6 +3,7 @@
 // opened through the current DialogService. The program installs QtDialogService; tests install a
 // ScriptedDialogService that records each call and answers from a queue.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -22,6 +23,8 @@ public:
     // cancelled.
     virtual QString openFile(const QString& title, const QString& filter, const QString& initialPath) = 0;
     virtual QString saveFile(const QString& title, const QString& filter, const QString& initialPath) = 0;
+    // Several existing files at once; empty when cancelled. A service without its own asks for one.
+    virtual QStringList openFiles(const QString& title, const QString& filter, const QString& initialPath);
 
     // Nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
@@ -50,6 +53,7 @@ public:
     int messageBox(int number, const QString& text, int style, const QString& title) override;
     QString openFile(const QString& title, const QString& filter, const QString& initialPath) override;
     QString saveFile(const QString& title, const QString& filter, const QString& initialPath) override;
+    QStringList openFiles(const QString& title, const QString& filter, const QString& initialPath) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     QString chooseFolder(const QString& prompt) override;

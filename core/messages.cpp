@@ -18,6 +18,17 @@ const CaptionTextEntry kCaptionTexts[] = {
     {"GeneralsTip", "Command & Conquer Generals"},
     {"ZeroHourTip", "Command & Conquer Generals: Heure H"},
     {"BFMETip", "La Bataille pour la Terre du Milieu"},
+    // The game lists of the install dialogs.
+    {"GameGenerals", "Generals"},
+    {"GameZeroHour", "Generals : Heure H"},
+    {"GameBFME", "Bataille pour la Terre du Milieu"},
+    // Titles of the install windows.
+    {"TitleInstallFile", "Installer un fichier"},
+    {"TitleInstallMaps", "Installer des cartes"},
+    {"TitleInstallReplays", "Installer des replays"},
+    {"TitleInstallMods", "Installer des mods"},
+    {"TitleAddShellMap", "Ajouter une ShellMap"},
+    {"TitleShellMapDetected", "ShellMap détectée"},
     {"InstallFolderTip", "Répertoire dans lequel est installé le jeux."},
     {"PersonalFolderTip",
      "Répertoire dans lequel se trouvent les cartes, les sauvegardes, et les replays du joueur."},

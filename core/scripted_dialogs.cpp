@@ -53,6 +53,17 @@ QString ScriptedDialogService::openFile(const QString& title, const QString& fil
     return take(m_openAnswers, QString());
 }
 
+QStringList ScriptedDialogService::openFiles(const QString& title, const QString& filter,
+                                             const QString& initialPath) {
+    m_calls.push_back({DialogCall::Kind::OpenFile, -1, {}, 0, title, filter, initialPath, {}});
+    // A one-file answer serves too: one file chosen.
+    if (m_openSeveralAnswers.empty() && !m_openAnswers.empty()) {
+        const QString path = take(m_openAnswers, QString());
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    return take(m_openSeveralAnswers, QStringList());
+}
+
 QString ScriptedDialogService::saveFile(const QString& title, const QString& filter,
                                         const QString& initialPath) {
     m_calls.push_back({DialogCall::Kind::SaveFile, -1, {}, 0, title, filter, initialPath, {}});

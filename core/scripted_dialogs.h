@@ -33,6 +33,9 @@ public:
 
     void answerMessage(int result) { m_messageAnswers.push_back(result); }
     void answerOpenFile(const QString& path) { m_openAnswers.push_back(path); }
+    // Answers the next several-files dialog (recorded as an OpenFile call); without it, that dialog
+    // takes the next answerOpenFile().
+    void answerOpenFiles(const QStringList& paths) { m_openSeveralAnswers.push_back(paths); }
     void answerSaveFile(const QString& path) { m_saveAnswers.push_back(path); }
     void answerInput(const QString& text) { m_inputAnswers.push_back({false, text}); }
     void cancelInput() { m_inputAnswers.push_back({true, {}}); }
@@ -48,6 +51,7 @@ public:
     int messageBox(int number, const QString& text, int style, const QString& title) override;
     QString openFile(const QString& title, const QString& filter, const QString& initialPath) override;
     QString saveFile(const QString& title, const QString& filter, const QString& initialPath) override;
+    QStringList openFiles(const QString& title, const QString& filter, const QString& initialPath) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     QString chooseFolder(const QString& prompt) override;
@@ -59,6 +63,7 @@ private:
     std::vector<DialogCall> m_calls;
     std::deque<int> m_messageAnswers;
     std::deque<QString> m_openAnswers;
+    std::deque<QStringList> m_openSeveralAnswers;
     std::deque<QString> m_saveAnswers;
     struct InputAnswer {
         bool cancelled;

@@ -5,8 +5,10 @@
 #include "core/messages.h"
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -30,5 +32,17 @@ QString textKey(const QObject* label);
 // Gives `widget` the tooltip of `key` now and again whenever a language file is applied.
 void setToolTipKey(QWidget* widget, const char* key);
 QString toolTipKey(const QObject* widget);
+
+// Gives the items of `combo` the texts of `keys` of the texts table now and again whenever a language
+// file is applied (the game lists).
+inline constexpr char ItemKeysProperty[] = "itemKeys";
+void setItemKeys(QComboBox* combo, const QStringList& keys);
+void retranslateItems(QWidget* widget);
+
+// Gives `window` the title of `key` of the texts table now and again whenever a language file is
+// applied.
+inline constexpr char TitleKeyProperty[] = "titleKey";
+void setTitleKey(QWidget* window, const char* key);
+void retranslateTitle(QWidget* window);
 
 } // namespace marvok

@@ -140,6 +140,7 @@ void TranslateForm(const QString& path) {
     for (const QString& key : captionTextKeys())
         CaptionStrings().insert(key, file->value(captions, key));
     for (QWidget* window : openWindows()) {
+        retranslateTitle(window);
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             const QString key = toolTipKey(widget);
             if (!key.isEmpty())
@@ -147,6 +148,7 @@ void TranslateForm(const QString& path) {
             const QString text = textKey(widget);
             if (!text.isEmpty())
                 setControlCaption(widget, captionText(text.toLatin1().constData()));
+            retranslateItems(widget);
         }
     }
     const QString messages = QStringLiteral("MsgStrings");

@@ -7,6 +7,7 @@
 #include "core/game_environment.h"
 #include "core/message_box.h"
 #include "core/paths.h"
+#include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 #include "shellmaps/shellmap_install.h"
 
@@ -41,7 +42,7 @@ void showPath(QLabel* label, const QString& path) {
 
 struct DialogTexts {
     const char* name;
-    const char* title;
+    const char* titleKey;
     const char* instruction;
     const char* instructionKey;
     const char* listName;
@@ -55,7 +56,7 @@ DialogTexts textsOf(PackageKind kind) {
         break;
     case PackageKind::Replays:
         return {"frmInstallRep",
-                "Installer des replays",
+                "TitleInstallReplays",
                 "Sélectionnez les replays à installer :",
                 "SelectReplay",
                 "File1",
@@ -63,7 +64,7 @@ DialogTexts textsOf(PackageKind kind) {
                 22};
     case PackageKind::Mods:
         return {"frmInstallMod",
-                "Installer des mods",
+                "TitleInstallMods",
                 "Sélectionnez les mods à installer :",
                 "SelectMods",
                 "List1",
@@ -71,7 +72,7 @@ DialogTexts textsOf(PackageKind kind) {
                 27};
     }
     return {"frmInstallMap",
-            "Installer des cartes",
+            "TitleInstallMaps",
             "Sélectionnez les cartes à installer :",
             "SelectMaps",
             "List1",
@@ -79,10 +80,15 @@ DialogTexts textsOf(PackageKind kind) {
             20};
 }
 
+// Keys of the game names in the texts table, by GameKind.
+const QStringList& gameNameKeys() {
+    static const QStringList keys = {QStringLiteral("GameGenerals"), QStringLiteral("GameZeroHour"),
+                                     QStringLiteral("GameBFME")};
+    return keys;
+}
+
 QString gameName(GameKind game) {
-    static const char* names[GameCount] = {"Generals", "Generals : Heure H",
-                                           "Bataille pour la Terre du Milieu"};
-    return QString::fromUtf8(names[game]);
+    return captionText(gameNameKeys()[game].toLatin1().constData());
 }
 
 // Where `kind` goes for `game`.
@@ -120,15 +126,38 @@ QString commandLineFilePath(const QString& commandLine) {
     return path;
 }
 
+namespace {
+
+QStringList commandLineFiles(const QString& commandLine) {
+    const QString path = commandLineFilePath(commandLine);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+// The ".rep" files among `paths`, as entries named by their file names.
+QList<PackageEntry> replayEntries(const QStringList& paths) {
+    QList<PackageEntry> entries;
+    for (const QString& path : paths) {
+        if (isReplayFile(path) && QFileInfo(path).isFile())
+            entries.append({QFileInfo(path).fileName(), path});
+    }
+    return entries;
+}
+
+} // namespace
+
 InstallDialog::InstallDialog(PackageKind kind, const QString& commandLineFile, RefreshList refresh,
+                             QWidget* parent)
+    : InstallDialog(kind, commandLineFiles(commandLineFile), std::move(refresh), parent) {}
+
+InstallDialog::InstallDialog(PackageKind kind, const QStringList& commandLineFiles, RefreshList refresh,
                              QWidget* parent)
     : QDialog(parent)
     , m_kind(kind)
-    , m_commandLineFile(commandLineFilePath(commandLineFile))
+    , m_commandLineFiles(commandLineFiles)
     , m_refresh(std::move(refresh)) {
     const DialogTexts texts = textsOf(kind);
     setObjectName(QString::fromLatin1(texts.name));
-    setWindowTitle(QString::fromUtf8(texts.title));
+    setTitleKey(this, texts.titleKey);
 
     showAsHeading(makeLabel(this, "Label1", texts.instruction, texts.instructionKey,
                             {kMargin, 12, kWidth - 2 * kMargin, 18}));
@@ -142,8 +171,7 @@ InstallDialog::InstallDialog(PackageKind kind, const QString& commandLineFile, R
     m_gameCaption = makeLabel(this, "Label4", "Jeu :", "Game", {kMargin, 266, 60, 18});
     m_game = named(new QComboBox(this), "Combo1");
     m_game->setGeometry(74, 263, kWidth - 74 - kMargin, 24);
-    for (int game = 0; game < GameCount; ++game)
-        m_game->addItem(gameName(GameKind(game)));
+    setItemKeys(m_game, gameNameKeys());
     m_game->setCurrentIndex(-1);
     m_install = makeButton(this, "CommandButton2", "Installer", "Install", {0, 0, 88, 21});
     m_install->setEnabled(false);
@@ -170,18 +198,33 @@ bool InstallDialog::load() {
     translateAtLoading(this);
     if (inGeneratorMode())
         return true;
-    QString archive = m_commandLineFile;
-    if (archive.isEmpty())
-        archive = dialogs().openFile(
-            QString(), m_kind == PackageKind::Replays ? kReplayFilter : kArchiveFilter, QString());
-    if (archive.isEmpty()) {
+    QStringList files = m_commandLineFiles;
+    if (files.isEmpty()) {
+        // Replays come several at once as often as in an archive.
+        if (m_kind == PackageKind::Replays)
+            files = dialogs().openFiles(QString(), kReplayFilter, QString());
+        else
+            files = commandLineFiles(dialogs().openFile(QString(), kArchiveFilter, QString()));
+    }
+    if (files.isEmpty()) {
         reject();
         return false;
     }
-    showPath(m_archive, archive);
-    m_singleReplay = m_kind == PackageKind::Replays && isReplayFile(archive) && QFileInfo(archive).isFile();
-    if (m_singleReplay) {
-        m_entries = {{QFileInfo(archive).fileName(), archive}};
+    const QString archive = files.front();
+    if (files.size() == 1) {
+        showPath(m_archive, archive);
+    } else {
+        QStringList names;
+        for (const QString& file : files)
+            names << QFileInfo(file).fileName();
+        m_archive->setText(names.join(QStringLiteral(", ")));
+        m_archive->setToolTip(files.join(u'\n'));
+    }
+    // Several files are replays given as such; one is a replay or an archive.
+    m_givenReplays = m_kind == PackageKind::Replays &&
+                     (files.size() > 1 || (isReplayFile(archive) && QFileInfo(archive).isFile()));
+    if (m_givenReplays) {
+        m_entries = replayEntries(files);
     } else {
         const QString unpacked = temporaryFolder();
         const UnpackResult unpacking = unpackPackage(archive, m_kind, unpacked, [](const QString& prompt) {
@@ -236,8 +279,8 @@ void InstallDialog::install() {
         if (!m_list->item(row)->isSelected())
             continue;
         const PackageEntry& entry = m_entries[row];
-        // A replay given alone replaces one of its name only when the player says so.
-        if (m_singleReplay && !findEntryIgnoringCase(folder, entry.name).isEmpty() &&
+        // A replay given as such replaces one of its name only when the player says so.
+        if (m_givenReplays && !findEntryIgnoringCase(folder, entry.name).isEmpty() &&
             ShowTableMessage(Msg::ReplayReplaceQuestion, entry.name) != MsgResult::Yes)
             continue;
         selected.append(entry);
@@ -257,6 +300,9 @@ frmInstallMap::frmInstallMap(RefreshList listInstalledMaps, const QString& comma
 
 frmInstallRep::frmInstallRep(RefreshList listReplays, const QString& commandLineFile, QWidget* parent)
     : InstallDialog(PackageKind::Replays, commandLineFile, std::move(listReplays), parent) {}
+
+frmInstallRep::frmInstallRep(RefreshList listReplays, const QStringList& commandLineFiles, QWidget* parent)
+    : InstallDialog(PackageKind::Replays, commandLineFiles, std::move(listReplays), parent) {}
 
 frmInstallMod::frmInstallMod(RefreshList listMods, const QString& commandLineFile, QWidget* parent)
     : InstallDialog(PackageKind::Mods, commandLineFile, std::move(listMods), parent) {}
@@ -280,12 +326,30 @@ bool openInstallDialog(PackageKind kind, const RefreshList& refresh, QWidget* pa
     return dialogs().runModal(*dialog) == QDialog::Accepted;
 }
 
+bool openReplaysInstallDialog(const QStringList& commandLineFiles, const RefreshList& refresh,
+                              QWidget* parent) {
+    frmInstallRep dialog(refresh, commandLineFiles, parent);
+    if (!dialog.load())
+        return false;
+    return dialogs().runModal(dialog) == QDialog::Accepted;
+}
+
+frmInstallHome::frmInstallHome(const QStringList& files, InstallRefresh refresh, QWidget* parent)
+    : frmInstallHome(files.value(0), std::move(refresh), parent) {
+    if (files.size() < 2)
+        return;
+    m_files = files;
+    for (int i : {0, 1, 3})
+        m_options[i]->setEnabled(false);
+    m_options[2]->setValue(1);
+}
+
 frmInstallHome::frmInstallHome(const QString& file, InstallRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_file(commandLineFilePath(file))
     , m_refresh(std::move(refresh)) {
     setObjectName(QStringLiteral("frmInstallHome"));
-    setWindowTitle(QStringLiteral("Installer un fichier"));
+    setTitleKey(this, "TitleInstallFile");
     setFixedSize(kWidth, kHomeHeight);
 
     showAsHeading(makeLabel(this, "Label1", "Fichier :", "File", {kMargin, 14, 70, 18}));
@@ -319,6 +383,14 @@ void frmInstallHome::load() {
     translateAtLoading(this);
     if (inGeneratorMode())
         return;
+    if (m_files.size() > 1) {
+        QStringList names;
+        for (const QString& file : m_files)
+            names << QFileInfo(file).fileName();
+        m_path->setText(names.join(QStringLiteral(", ")));
+        m_path->setToolTip(m_files.join(u'\n'));
+        return;
+    }
     showPath(m_path, m_file);
     // A replay given as such can only go one way.
     if (isReplayFile(m_file))
@@ -328,6 +400,10 @@ void frmInstallHome::load() {
 void frmInstallHome::install() {
     if (m_options[0]->value() == 1) {
         openShellMapInstallation(m_file, m_refresh.listShellMaps, this);
+        return;
+    }
+    if (m_files.size() > 1) {
+        openReplaysInstallDialog(m_files, m_refresh.listReplays, this);
         return;
     }
     if (m_options[1]->value() == 1)
@@ -340,6 +416,16 @@ void frmInstallHome::install() {
 
 frmInstallHome* openInstallHome(const QString& commandLineAsTyped) {
     auto* window = new frmInstallHome(commandLineAsTyped);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->load();
+    window->show();
+    return window;
+}
+
+frmInstallHome* openInstallHome(const QStringList& files) {
+    if (files.size() < 2)
+        return openInstallHome(files.value(0));
+    auto* window = new frmInstallHome(files);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->load();
     window->show();

@@ -10,6 +10,7 @@
 #include "shellmaps/shellmap_dialogs.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -37,18 +38,20 @@ public:
 
 protected:
     InstallDialog(PackageKind kind, const QString& commandLineFile, RefreshList refresh, QWidget* parent);
+    InstallDialog(PackageKind kind, const QStringList& commandLineFiles, RefreshList refresh,
+                  QWidget* parent);
 
 private:
-    bool commandLineMode() const { return !m_commandLineFile.isEmpty(); }
+    bool commandLineMode() const { return !m_commandLineFiles.isEmpty(); }
     void placeControls();
     void selectionChanged();
     std::optional<GameKind> targetGame();
     void install();
 
     PackageKind m_kind;
-    QString m_commandLineFile;
+    QStringList m_commandLineFiles;
     RefreshList m_refresh;
-    bool m_singleReplay = false;   // a ".rep" file given as such, not an archive
+    bool m_givenReplays = false;   // ".rep" files given as such, not an archive
     QList<PackageEntry> m_entries; // in list order
     QListWidget* m_list;           // List1, File1 for replays
     QLabel* m_archive;             // Label3
@@ -70,6 +73,8 @@ class frmInstallRep : public InstallDialog {
 public:
     explicit frmInstallRep(RefreshList listReplays = {}, const QString& commandLineFile = QString(),
                            QWidget* parent = nullptr);
+    // Several ".rep" files at once; any other file among several is left out.
+    frmInstallRep(RefreshList listReplays, const QStringList& commandLineFiles, QWidget* parent = nullptr);
 };
 
 class frmInstallMod : public InstallDialog {
@@ -84,6 +89,9 @@ public:
 // The pages call it without `commandLineFile`; frmInstallHome passes its file.
 bool openInstallDialog(PackageKind kind, const RefreshList& refresh, QWidget* parent = nullptr,
                        const QString& commandLineFile = QString());
+// The replays dialog for several files of the command line.
+bool openReplaysInstallDialog(const QStringList& commandLineFiles, const RefreshList& refresh,
+                              QWidget* parent = nullptr);
 
 // The lists of a main window to refresh after an install; all empty when none is open.
 struct InstallRefresh {
@@ -98,6 +106,9 @@ class frmInstallHome : public QDialog {
 public:
     // `file` as the command line gives it; double quotes around it are removed.
     explicit frmInstallHome(const QString& file, InstallRefresh refresh = {}, QWidget* parent = nullptr);
+    // Several files of the command line: only replays install several at once, so only that option
+    // is offered.
+    explicit frmInstallHome(const QStringList& files, InstallRefresh refresh = {}, QWidget* parent = nullptr);
 
     // The loading: shows the file.
     void load();
@@ -108,6 +119,7 @@ private:
     void install();
 
     QString m_file;
+    QStringList m_files; // every file, when several were given
     InstallRefresh m_refresh;
     QLabel* m_path;                               // Label3
     std::array<VornOptionButton*, 4> m_options{}; // Option1 to Option4
@@ -117,6 +129,8 @@ private:
 // and shown as a window of its own that deletes itself when closed. It is then the program's only
 // window, so the program ends when it closes.
 frmInstallHome* openInstallHome(const QString& commandLineAsTyped);
+// The same for several files, one per argument.
+frmInstallHome* openInstallHome(const QStringList& files);
 
 // The path a command line gives: blanks around it and one pair of double quotes around it removed.
 QString commandLineFilePath(const QString& commandLine);

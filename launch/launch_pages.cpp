@@ -5,6 +5,7 @@
 #include "core/game_environment.h"
 #include "core/message_box.h"
 #include "launch/installed_maps.h"
+#include "launch/map_picture.h"
 #include "launch/mods.h"
 #include "launch/startup_options.h"
 
@@ -250,17 +251,15 @@ void MapsPage::showMap(QListWidgetItem* item) {
         m_date->setText(locale.toString(details.modified, QLocale::ShortFormat));
     if (details.picture.isEmpty())
         return;
-    if (!QImageReader::supportedImageFormats().contains("tga")) {
-        const QString translated = MsgStrings()[Msg::MapPictureUnreadable];
-        m_picture->setText(translated.isEmpty() ? messageText(Msg::MapPictureUnreadable) : translated);
+    const QImage image = readMapPicture(details.picture);
+    if (image.isNull()) {
+        // Without Qt's image formats plugins only the common TGA kinds are read.
+        if (!QImageReader::supportedImageFormats().contains("tga")) {
+            const QString translated = MsgStrings()[Msg::MapPictureUnreadable];
+            m_picture->setText(translated.isEmpty() ? messageText(Msg::MapPictureUnreadable) : translated);
+        }
         return;
     }
-    QImageReader reader(details.picture);
-    // A damaged or huge picture is a missing preview, not a frozen page.
-    reader.setAllocationLimit(64);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
     m_picture->setPixmap(
         QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools
     qt6-translations-l10n
+    qt6-image-formats-plugins
     libdevil-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

@@ -6,6 +6,7 @@
 #include "core/dialog_service.h"
 #include "core/ini_runtime.h"
 #include "core/message_box.h"
+#include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 #include "shellmaps/shellmap_catalogue.h"
 #include "shellmaps/shellmap_install.h"
@@ -23,7 +24,6 @@
 namespace marvok {
 namespace {
 
-const QString kTitle = QStringLiteral("Ajouter une ShellMap");
 const QString kArchiveFilter = QStringLiteral("Fichiers ZIP (*.zip)|*.zip");
 const QString kImageFilter = QStringLiteral("Images|*.jpeg;*.jpg;*.bmp;*.gif");
 
@@ -93,7 +93,7 @@ Form2::Form2(const QString& commandLineArchive, QWidget* parent)
     , m_pendingArchive(withoutQuotes(commandLineArchive))
     , m_forCommandLineFile(!m_pendingArchive.isEmpty()) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(kTitle);
+    setTitleKey(this, "TitleAddShellMap");
     setFixedSize(440, 332);
 
     makeLabel(this, "Label1", "Fichier :", "File", {14, 15, 60, 18});
@@ -122,8 +122,8 @@ Form2::Form2(const QString& commandLineArchive, QWidget* parent)
     makeLabel(this, "Label5", "Jeu :", "Game", {14, 266, 60, 18});
     m_game = named(new QComboBox(this), "Combo1");
     m_game->setGeometry(74, 263, 258, 24);
-    m_game->addItems({QStringLiteral("Generals"), QStringLiteral("Generals : Heure H"),
-                      QStringLiteral("Bataille pour la Terre du Milieu")});
+    setItemKeys(m_game,
+                {QStringLiteral("GameGenerals"), QStringLiteral("GameZeroHour"), QStringLiteral("GameBFME")});
 
     m_next = makeButton(this, "CommandButton2", "Suivant >>", "Next", {244, 300, 88, 21});
     UserControl1* cancel = makeButton(this, "CommandButton3", "Annuler", "Cancel", {340, 300, 86, 21});
@@ -260,7 +260,7 @@ Form3::Form3(ListShellMapsFunction listShellMaps, QWidget* parent)
     : QDialog(parent)
     , m_listShellMaps(std::move(listShellMaps)) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(kTitle);
+    setTitleKey(this, "TitleAddShellMap");
     setFixedSize(540, 288);
 
     auto* frame =

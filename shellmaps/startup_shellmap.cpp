@@ -27,7 +27,7 @@ double draw() {
 Form4::Form4(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("ShellMap détectée"));
+    setTitleKey(this, "TitleShellMapDetected");
     setFixedSize(420, 138);
 
     auto* picture = new QLabel(this);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -170,4 +171,41 @@ TEST(Startup, DerivedFoldersFollowTheLetterCaseOnDisk) {
     };
     for (const auto& [found, expected] : cases)
         EXPECT_EQ(found, expected);
+}
+
+// "marvok a.rep b.rep": several existing replays are several files; anything else among the
+// arguments forms one path, as a path with blanks typed without quotes does.
+TEST(Startup, SeveralReplaysOnTheCommandLineAreSeveralFiles) {
+    GameSetup games;
+    ScriptedDialogService dialogs;
+    const QString a = games.folder() + QStringLiteral("/a.rep");
+    const QString b = games.folder() + QStringLiteral("/B.REP");
+    test::writeBytes(a, "a");
+    test::writeBytes(b, "b");
+    struct Case {
+        QStringList arguments;
+        QString shown; // the home window's file
+    };
+    const Case cases[] = {
+        {{a, b}, QStringLiteral("a.rep, B.REP")},
+        {{games.folder() + QStringLiteral("/Mes"), QStringLiteral("replays.zip")},
+         games.folder() + QStringLiteral("/Mes replays.zip")},
+        {{a, games.folder() + QStringLiteral("/absent.rep")},
+         a + u' ' + games.folder() + QStringLiteral("/absent.rep")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u'|').toStdString());
+        const StartupResult result = runStartup(c.arguments);
+        EXPECT_TRUE(result.windowOpened);
+        EXPECT_EQ(result.mainWindow, nullptr);
+        QWidget* home = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"frmInstallHome" && widget->isVisible())
+                home = widget;
+        }
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("Label3"))->text(), c.shown);
+        delete home;
+    }
+    EXPECT_TRUE(dialogs.messages().empty());
 }

@@ -804,3 +804,110 @@ TEST_F(CommandLineTest, AReplayOnTheCommandLineIsCopiedIntoTheChosenGame) {
     EXPECT_TRUE(filesBelow(environment().ReplaysFolder[Generals]).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(joinPath(temporaryFolder(), QStringLiteral("Finale.rep"))));
 }
+
+// Several replays chosen at once, from the page or from the command line: each is listed and
+// copied, asking before each one that would replace a replay of its name.
+TEST_F(CommandLineTest, SeveralReplaysInstallAskingBeforeEachReplacement) {
+    const QString sent = joinPath(games.folder(), QStringLiteral("sent"));
+    const QStringList files = {joinPath(sent, QStringLiteral("a.rep")),
+                               joinPath(sent, QStringLiteral("B.REP")),
+                               joinPath(sent, QStringLiteral("c.rep"))};
+    for (const QString& file : files)
+        test::writeBytes(file, QFileInfo(file).baseName().toLower().toUtf8() + "-new");
+    const QString replays = environment().ReplaysFolder[Generals];
+    struct Case {
+        const char* what;
+        bool fromCommandLine;
+        std::vector<int> answers; // to the replace questions, in list order
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"page, a replaced, b kept",
+         false,
+         {MsgResult::Yes, MsgResult::No},
+         texts({"a.rep=a-new", "b.rep=b-old", "c.rep=c-new"})},
+        {"command line, both kept",
+         true,
+         {MsgResult::No, MsgResult::No},
+         texts({"a.rep=a-old", "b.rep=b-old", "c.rep=c-new"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeTree(replays).ok());
+        test::writeBytes(joinPath(replays, QStringLiteral("a.rep")), "a-old");
+        test::writeBytes(joinPath(replays, QStringLiteral("b.rep")), "b-old");
+        for (int answer : c.answers)
+            dialogs.answerMessage(answer);
+        dialogs.answerMessage(MsgResult::Ok); // installed
+        dialogs.driveModal([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("frmInstallRep"));
+            EXPECT_EQ(rows(in<QListWidget>(dialog, "File1")), texts({"a.rep", "B.REP", "c.rep"}));
+            EXPECT_EQ(in<QLabel>(dialog, "Label3")->text(), QStringLiteral("a.rep, B.REP, c.rep"));
+            EXPECT_EQ(in<QComboBox>(dialog, "Combo1")->isVisible(), c.fromCommandLine);
+            if (c.fromCommandLine)
+                in<QComboBox>(dialog, "Combo1")->setCurrentIndex(Generals);
+            return installAll(dialog, "File1");
+        });
+        if (c.fromCommandLine) {
+            frmInstallHome home(files);
+            home.load();
+            EXPECT_EQ(in<VornOptionButton>(home, "Option3")->value(), 1);
+            for (const char* other : {"Option1", "Option2", "Option4"})
+                EXPECT_FALSE(in(home, other)->isEnabled()) << other;
+            EXPECT_EQ(in<QLabel>(home, "Label3")->text(), QStringLiteral("a.rep, B.REP, c.rep"));
+            click(in(home, "CommandButton2"));
+        } else {
+            dialogs.answerOpenFiles(files);
+            EXPECT_TRUE(openInstallDialog(PackageKind::Replays, {}));
+        }
+        QStringList after = filesBelow(replays);
+        for (QString& line : after)
+            line.replace(QStringLiteral("B.REP"), QStringLiteral("b.rep"));
+        after.sort();
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(numbers(dialogs.messages()),
+                  std::vector<int>({Msg::ReplayReplaceQuestion, Msg::ReplayReplaceQuestion, 22}));
+        EXPECT_EQ(dialogs.unexpected(), 0);
+        for (const QString& file : files)
+            EXPECT_TRUE(QFileInfo(file).isFile()) << "the sent file stays";
+        dialogs.clear();
+    }
+}
+
+// With English.lng the install windows' titles and game lists are English too.
+TEST_F(CommandLineTest, TitlesAndGameListsFollowTheLanguageFile) {
+    environment().TradFileName =
+        joinPath(QStringLiteral(MARVOK_DELIVERED_DIR), QStringLiteral("English.lng"));
+    const QStringList englishGames = {QStringLiteral("Generals"), QStringLiteral("Generals: Zero Hour"),
+                                      QStringLiteral("The Battle for Middle-earth")};
+    frmInstallHome home(archive);
+    home.load();
+    EXPECT_EQ(home.windowTitle(), QStringLiteral("Install a file"));
+    const std::pair<PackageKind, const char*> dialogsByKind[] = {{PackageKind::Maps, "Install maps"},
+                                                                 {PackageKind::Replays, "Install replays"},
+                                                                 {PackageKind::Mods, "Install mods"}};
+    makeZip(archive, {{"Desert/Desert.map", "map"}, {"Final.rep", "rep"}, {"Mod.big", "big"}});
+    for (const auto& [kind, title] : dialogsByKind) {
+        dialogs.driveModal([&, title = title](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(title));
+            auto* games = in<QComboBox>(dialog, "Combo1");
+            QStringList items;
+            for (int i = 0; i < games->count(); ++i)
+                items << games->itemText(i);
+            EXPECT_EQ(items, englishGames);
+            return int(QDialog::Rejected);
+        });
+        openInstallDialog(kind, {}, nullptr, archive);
+    }
+    Form2 shellMap(archive);
+    shellMap.load();
+    EXPECT_EQ(shellMap.windowTitle(), QStringLiteral("Add a ShellMap"));
+    QStringList items;
+    for (int i = 0; i < in<QComboBox>(shellMap, "Combo1")->count(); ++i)
+        items << in<QComboBox>(shellMap, "Combo1")->itemText(i);
+    EXPECT_EQ(items, englishGames);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    environment().TradFileName.clear();
+    MsgStrings().fill(QString());
+    CaptionStrings().clear();
+}

@@ -281,11 +281,19 @@ TEST_F(PagesTest, AMapShowsItsPictureSizeAndDate) {
     QImage picture(16, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QDir().mkpath(maps + QStringLiteral("Alpine"));
+    // Qt writes no TGA: the picture goes as the game writes it, uncompressed and bottom row first.
+    QByteArray file(18, '\0');
+    file[2] = 2;
+    file[12] = char(picture.width());
+    file[14] = char(picture.height());
+    file[16] = 24;
+    for (int pixel = 0; pixel < picture.width() * picture.height(); ++pixel)
+        file.append(QByteArray("\x00\x00\xff", 3));
+    test::writeBytes(maps + QStringLiteral("Alpine/ALPINE.TGA"), file);
+    // Without Qt's plugins only the common kinds are read: this one is not.
     const bool tga = QImageReader::supportedImageFormats().contains("tga");
-    if (tga)
-        ASSERT_TRUE(picture.save(maps + QStringLiteral("Alpine/ALPINE.TGA"), "TGA"));
-    else
-        test::writeBytes(maps + QStringLiteral("Alpine/ALPINE.TGA"), "not read here");
+    test::writeBytes(maps + QStringLiteral("Cracked/Cracked.map"), "m");
+    test::writeBytes(maps + QStringLiteral("Cracked/Cracked.tga"), "not read here");
     test::writeBytes(maps + QStringLiteral("Bare/Bare.map"), "m");
     MapsPage page(&panel);
     page.ListInstalledMaps();
@@ -300,13 +308,34 @@ TEST_F(PagesTest, AMapShowsItsPictureSizeAndDate) {
     EXPECT_EQ(date->text(),
               QLocale().toString(QFileInfo(maps + QStringLiteral("Alpine/Alpine.map")).lastModified(),
                                  QLocale::ShortFormat));
-    if (tga)
-        EXPECT_FALSE(image->pixmap().isNull());
-    else
-        EXPECT_EQ(image->text(), messageText(Msg::MapPictureUnreadable));
+    ASSERT_FALSE(image->pixmap().isNull());
+    EXPECT_EQ(image->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    clickRow(list, 2);
+    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_EQ(image->text(), tga ? QString() : messageText(Msg::MapPictureUnreadable));
 
     clickRow(list, 1);
     EXPECT_EQ(size->text(), QLocale().formattedDataSize(1));
     EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_EQ(image->text(), QString());
+}
+
+// The game's pictures carry no TGA 2.0 footer, which Qt's own reader asks for.
+TEST_F(PagesTest, AMapPictureAsTheGameWritesItIsShown) {
+    const QString maps = environment().MapsFolder[Generals];
+    test::writeBytes(maps + QStringLiteral("Desert/Desert.map"), "m");
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 1;
+    tga[14] = 1;
+    tga[16] = 24;
+    test::writeBytes(maps + QStringLiteral("Desert/desert.tga"), tga + QByteArray("\x10\x20\x30", 3));
+    MapsPage page(&panel);
+    page.ListInstalledMaps();
+    clickRow(child<QListWidget>("List2"), 0);
+    const QLabel* image = child<QLabel>("ImageMapPicture");
+    ASSERT_FALSE(image->pixmap().isNull());
+    EXPECT_EQ(image->pixmap().toImage().pixelColor(0, 0), QColor(0x30, 0x20, 0x10));
     EXPECT_EQ(image->text(), QString());
 }
