@@ -480,10 +480,39 @@ private:
     quint32 m_length = 0;
 };
 
+// A fixed piece of the archive read in one go, from which the small entries that follow each other
+// are written: one read for many entries instead of one each. Its size does not depend on the entries.
+class ArchiveWindow {
+public:
+    // The `size` bytes at `offset`, or nullptr when they are not small or cannot be read here (the
+    // copy then reads them itself and says why).
+    const char* bytes(const ReadOnlyFile& archive, quint64 offset, quint64 size) {
+        if (size > quint64(kSmallCopy))
+            return nullptr;
+        if (offset < m_start || offset + size > m_start + m_length) {
+            if (m_buffer.isEmpty())
+                m_buffer.resize(kWindowLength);
+            const quint64 wanted = std::min<quint64>(kWindowLength, archive.size() - offset);
+            const ssize_t got = readAt(archive.descriptor(), m_buffer.data(), size_t(wanted), offset);
+            m_start = offset;
+            m_length = got > 0 ? quint64(got) : 0;
+            if (offset + size > m_start + m_length)
+                return nullptr;
+        }
+        return m_buffer.constData() + (offset - m_start);
+    }
+
+private:
+    static constexpr qsizetype kWindowLength = 1024 * 1024;
+    QByteArray m_buffer;
+    quint64 m_start = 0;
+    quint64 m_length = 0;
+};
+
 // Copies one entry of the open `archive` into a new file at `targetPath`, renamed into place once
 // complete.
 Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const QString& archivePath,
-                  const QString& targetPath, QByteArray& buffer) {
+                  const QString& targetPath, QByteArray& buffer, ArchiveWindow* window = nullptr) {
     if (quint64(entry.Offset) + entry.Size > archive.size())
         return readFailure(
             archivePath,
@@ -491,6 +520,11 @@ Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const 
     AtomicFile target(targetPath);
     if (Status opened = target.open(); !opened)
         return opened;
+    if (const char* bytes = window ? window->bytes(archive, entry.Offset, entry.Size) : nullptr) {
+        if (!writeAllAt(target.descriptor(), bytes, size_t(entry.Size), 0))
+            return copyFailure(CopyResult::WriteFailed, errno, archivePath, targetPath);
+        return target.commit();
+    }
     int error = 0;
     const CopyResult result =
         copyRange(archive.descriptor(), entry.Offset, target.descriptor(), 0, entry.Size, buffer, error);
@@ -753,6 +787,7 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
     shown.show(QStringLiteral("Extraction"), folder);
     ExtractionTree tree(folder, layout);
     QByteArray buffer;
+    ArchiveWindow window;
     qsizetype done = 0;
     int shownPercent = -1;
     for (qsizetype number : chosen) {
@@ -790,7 +825,7 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
             if (replacing)
                 replacing(target);
         }
-        if (Status extracted = extractOne(entry, archive, archivePath, target, buffer); !extracted) {
+        if (Status extracted = extractOne(entry, archive, archivePath, target, buffer, &window); !extracted) {
             skip(number, extracted.failure());
             continue;
         }
