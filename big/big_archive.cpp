@@ -403,6 +403,8 @@ private:
         for (qint64 k = 0; k < count;) {
             const qint64 end = keptRunEnd(k);
             if (end > k) {
+                if (Status flushed = flushPending(target.descriptor()); !flushed)
+                    return flushed;
                 const quint64 length =
                     quint64(m_items[end - 1].keptOffset) + m_items[end - 1].size - m_items[k].keptOffset;
                 if (Status copied = copyFrom(m_kept.descriptor(), m_keptFrom, m_items[k].keptOffset, length,
@@ -422,6 +424,8 @@ private:
             ++k;
             m_progress.change(int(50 + 10 * k / count));
         }
+        if (Status flushed = flushPending(target.descriptor()); !flushed)
+            return flushed;
         m_kept.close();
 
         struct stat status {};
@@ -448,6 +452,8 @@ private:
         return end;
     }
 
+    // Small files are gathered in a buffer of fixed size written in one go: one write for many
+    // files instead of one each. Anything else is written after what the buffer holds.
     Status copyNewItem(const PreparedItem& prepared, int target, quint64 at, QByteArray& buffer) {
         const QString& path = prepared.item->SourcePath;
         ReadOnlyFile source;
@@ -455,7 +461,39 @@ private:
             return opened;
         if (source.size() != prepared.size)
             return readFailure(path, QStringLiteral("the file changed while the archive was written"));
-        return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
+        if (prepared.size > quint64(kSmallCopy)) {
+            if (Status flushed = flushPending(target); !flushed)
+                return flushed;
+            return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
+        }
+        if (m_pendingLength + qsizetype(prepared.size) > kPendingLength) {
+            if (Status flushed = flushPending(target); !flushed)
+                return flushed;
+        }
+        if (m_pending.isEmpty())
+            m_pending.resize(kPendingLength);
+        if (m_pendingLength == 0)
+            m_pendingAt = at;
+        quint64 got = 0;
+        while (got < prepared.size) {
+            const ssize_t read = readAt(source.descriptor(), m_pending.data() + m_pendingLength + got,
+                                        size_t(prepared.size - got), got);
+            if (read == 0)
+                return copyFailure(CopyResult::EndOfSource, 0, path, m_path);
+            if (read < 0)
+                return copyFailure(CopyResult::ReadFailed, errno, path, m_path);
+            got += quint64(read);
+        }
+        m_pendingLength += qsizetype(prepared.size);
+        return {};
+    }
+
+    Status flushPending(int target) {
+        const qsizetype length = m_pendingLength;
+        m_pendingLength = 0;
+        if (length > 0 && !writeAllAt(target, m_pending.constData(), size_t(length), m_pendingAt))
+            return Failure::fromSystem(FailedAction::Write, m_path, errno);
+        return {};
     }
 
     Status copyFrom(int source, const QString& sourcePath, quint64 offset, quint64 size, int target,
@@ -476,6 +514,10 @@ private:
     ReadOnlyFile m_kept;
     std::vector<PreparedItem> m_items;
     bool m_hasKept = false;
+    static constexpr qsizetype kPendingLength = 1024 * 1024;
+    QByteArray m_pending;
+    qsizetype m_pendingLength = 0;
+    quint64 m_pendingAt = 0;
     quint32 m_firstData = 0;
     quint32 m_length = 0;
 };
