@@ -403,6 +403,8 @@ private:
         for (qint64 k = 0; k < count;) {
             const qint64 end = keptRunEnd(k);
             if (end > k) {
+                if (Status flushed = flushPending(target.descriptor()); !flushed)
+                    return flushed;
                 const quint64 length =
                     quint64(m_items[end - 1].keptOffset) + m_items[end - 1].size - m_items[k].keptOffset;
                 if (Status copied = copyFrom(m_kept.descriptor(), m_keptFrom, m_items[k].keptOffset, length,
@@ -422,6 +424,8 @@ private:
             ++k;
             m_progress.change(int(50 + 10 * k / count));
         }
+        if (Status flushed = flushPending(target.descriptor()); !flushed)
+            return flushed;
         m_kept.close();
 
         struct stat status {};
@@ -448,6 +452,8 @@ private:
         return end;
     }
 
+    // Small files are gathered in a buffer of fixed size written in one go: one write for many
+    // files instead of one each. Anything else is written after what the buffer holds.
     Status copyNewItem(const PreparedItem& prepared, int target, quint64 at, QByteArray& buffer) {
         const QString& path = prepared.item->SourcePath;
         ReadOnlyFile source;
@@ -455,7 +461,39 @@ private:
             return opened;
         if (source.size() != prepared.size)
             return readFailure(path, QStringLiteral("the file changed while the archive was written"));
-        return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
+        if (prepared.size > quint64(kSmallCopy)) {
+            if (Status flushed = flushPending(target); !flushed)
+                return flushed;
+            return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
+        }
+        if (m_pendingLength + qsizetype(prepared.size) > kPendingLength) {
+            if (Status flushed = flushPending(target); !flushed)
+                return flushed;
+        }
+        if (m_pending.isEmpty())
+            m_pending.resize(kPendingLength);
+        if (m_pendingLength == 0)
+            m_pendingAt = at;
+        quint64 got = 0;
+        while (got < prepared.size) {
+            const ssize_t read = readAt(source.descriptor(), m_pending.data() + m_pendingLength + got,
+                                        size_t(prepared.size - got), got);
+            if (read == 0)
+                return copyFailure(CopyResult::EndOfSource, 0, path, m_path);
+            if (read < 0)
+                return copyFailure(CopyResult::ReadFailed, errno, path, m_path);
+            got += quint64(read);
+        }
+        m_pendingLength += qsizetype(prepared.size);
+        return {};
+    }
+
+    Status flushPending(int target) {
+        const qsizetype length = m_pendingLength;
+        m_pendingLength = 0;
+        if (length > 0 && !writeAllAt(target, m_pending.constData(), size_t(length), m_pendingAt))
+            return Failure::fromSystem(FailedAction::Write, m_path, errno);
+        return {};
     }
 
     Status copyFrom(int source, const QString& sourcePath, quint64 offset, quint64 size, int target,
@@ -476,14 +514,47 @@ private:
     ReadOnlyFile m_kept;
     std::vector<PreparedItem> m_items;
     bool m_hasKept = false;
+    static constexpr qsizetype kPendingLength = 1024 * 1024;
+    QByteArray m_pending;
+    qsizetype m_pendingLength = 0;
+    quint64 m_pendingAt = 0;
     quint32 m_firstData = 0;
     quint32 m_length = 0;
+};
+
+// A fixed piece of the archive read in one go, from which the small entries that follow each other
+// are written: one read for many entries instead of one each. Its size does not depend on the entries.
+class ArchiveWindow {
+public:
+    // The `size` bytes at `offset`, or nullptr when they are not small or cannot be read here (the
+    // copy then reads them itself and says why).
+    const char* bytes(const ReadOnlyFile& archive, quint64 offset, quint64 size) {
+        if (size > quint64(kSmallCopy))
+            return nullptr;
+        if (offset < m_start || offset + size > m_start + m_length) {
+            if (m_buffer.isEmpty())
+                m_buffer.resize(kWindowLength);
+            const quint64 wanted = std::min<quint64>(kWindowLength, archive.size() - offset);
+            const ssize_t got = readAt(archive.descriptor(), m_buffer.data(), size_t(wanted), offset);
+            m_start = offset;
+            m_length = got > 0 ? quint64(got) : 0;
+            if (offset + size > m_start + m_length)
+                return nullptr;
+        }
+        return m_buffer.constData() + (offset - m_start);
+    }
+
+private:
+    static constexpr qsizetype kWindowLength = 1024 * 1024;
+    QByteArray m_buffer;
+    quint64 m_start = 0;
+    quint64 m_length = 0;
 };
 
 // Copies one entry of the open `archive` into a new file at `targetPath`, renamed into place once
 // complete.
 Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const QString& archivePath,
-                  const QString& targetPath, QByteArray& buffer) {
+                  const QString& targetPath, QByteArray& buffer, ArchiveWindow* window = nullptr) {
     if (quint64(entry.Offset) + entry.Size > archive.size())
         return readFailure(
             archivePath,
@@ -491,6 +562,11 @@ Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const 
     AtomicFile target(targetPath);
     if (Status opened = target.open(); !opened)
         return opened;
+    if (const char* bytes = window ? window->bytes(archive, entry.Offset, entry.Size) : nullptr) {
+        if (!writeAllAt(target.descriptor(), bytes, size_t(entry.Size), 0))
+            return copyFailure(CopyResult::WriteFailed, errno, archivePath, targetPath);
+        return target.commit();
+    }
     int error = 0;
     const CopyResult result =
         copyRange(archive.descriptor(), entry.Offset, target.descriptor(), 0, entry.Size, buffer, error);
@@ -753,6 +829,7 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
     shown.show(QStringLiteral("Extraction"), folder);
     ExtractionTree tree(folder, layout);
     QByteArray buffer;
+    ArchiveWindow window;
     qsizetype done = 0;
     int shownPercent = -1;
     for (qsizetype number : chosen) {
@@ -790,7 +867,7 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
             if (replacing)
                 replacing(target);
         }
-        if (Status extracted = extractOne(entry, archive, archivePath, target, buffer); !extracted) {
+        if (Status extracted = extractOne(entry, archive, archivePath, target, buffer, &window); !extracted) {
             skip(number, extracted.failure());
             continue;
         }

@@ -196,6 +196,20 @@ Status AtomicFile::commitUnnamed(int descriptor) {
     } closer{descriptor};
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
     const QByteArray target = native(m_target);
+    // Naming the descriptor itself spares the walk through /proc, the dearest step of a small file;
+    // the kernel may refuse it to a user without CAP_DAC_READ_SEARCH (before Linux 6.10), then /proc
+    // does it.
+    if (::linkat(descriptor, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0) {
+        closer.descriptor = -1;
+        if (::close(descriptor) != 0) {
+            const int error = errno;
+            ::unlink(target.constData());
+            return failure(FailedAction::Write, error);
+        }
+        return {};
+    }
+    if (errno != EEXIST && errno != EPERM && errno != ENOENT && errno != EINVAL && errno != EACCES)
+        return failure(FailedAction::Write, errno);
     // A new file: the name is given only if nothing has it, a link included.
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
         closer.descriptor = -1;

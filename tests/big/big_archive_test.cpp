@@ -1,4 +1,5 @@
 #include "big/big_archive.h"
+#include "core/safe_write.h"
 #include "tests/big/big_test_support.h"
 #include "tests/support/test_files.h"
 
@@ -257,6 +258,50 @@ TEST(WriteArchive, ZeroSizeItemsAndEntriesLargerThanOneChunk) {
     EXPECT_EQ(readBytes(second), archiveBytes({{"l.bin", large}, {"e.ini", {}}}));
     ASSERT_TRUE(ExtractEntry(index, 1, first, folder.file(QStringLiteral("l.out")), nullptr));
     EXPECT_EQ(readBytes(folder.file(QStringLiteral("l.out"))), large);
+}
+
+// Small files are written in batches and small entries extracted from one read: files that fill
+// more than one batch, with a kept run and a large file between them, keep every byte in order.
+TEST(WriteArchive, ManySmallFilesAmongKeptAndLargeOnesRoundTrip) {
+    TempFolder folder;
+    const QString open = folder.file(QStringLiteral("open.big"));
+    writeBytes(open, archiveBytes({{"k0.ini", "KEPT0"}, {"k1.ini", "KEPT1"}}));
+    const ArchiveEntries openIndex = readIndex(open);
+    SaveList list;
+    QList<std::pair<QByteArray, QByteArray>> expected;
+    const auto addFile = [&](const QByteArray& name, qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(i * 31 + size + expected.size());
+        writeBytes(folder.file(QStringLiteral("src/") + QString::fromLatin1(name)), bytes);
+        list << SaveItem::fromFile(folder.file(QStringLiteral("src/") + QString::fromLatin1(name)),
+                                   QString::fromLatin1(name));
+        expected.emplaceBack(name, bytes);
+    };
+    for (int k = 0; k < 150; ++k)
+        addFile("s" + QByteArray::number(k) + ".bin", 4000 + k * 7);
+    list << SaveItem::kept(0) << SaveItem::kept(1);
+    expected.emplaceBack("k0.ini", "KEPT0");
+    expected.emplaceBack("k1.ini", "KEPT1");
+    addFile("large.bin", 200 * 1024);
+    for (int k = 150; k < 300; ++k)
+        addFile("s" + QByteArray::number(k) + ".bin", 4000 + k * 7);
+    addFile("empty.bin", 0);
+
+    const QString target = folder.file(QStringLiteral("out.big"));
+    ASSERT_TRUE(WriteArchive(target, list, openIndex, open, nullptr));
+    ASSERT_EQ(readBytes(target), archiveBytes(expected));
+
+    const ArchiveEntries index = readIndex(target);
+    QList<qsizetype> all;
+    for (qsizetype k = 0; k < index.size(); ++k)
+        all << k;
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(makeFolder(out));
+    const ExtractionReport report = ExtractEntries(index, all, target, out, ExtractionLayout::Folders);
+    EXPECT_TRUE(report.skipped.isEmpty());
+    for (const auto& [name, bytes] : expected)
+        EXPECT_EQ(readBytes(out + u'/' + QString::fromLatin1(name)), bytes) << name.constData();
 }
 
 TEST(WriteArchive, SourcesOnAnotherFileSystemAreCopiedToo) {
