@@ -30,4 +30,18 @@ std::optional<QByteArray> readEntryBytes(const ArchiveEntries& index, qsizetype 
 // kilobytes.
 bool isTextEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath);
 
+// One line of a text entry that holds what was searched for.
+struct TextHit {
+    qsizetype entryNumber = -1;
+    int line = 0; // counted from 1
+    QString text; // the line, without its end
+    bool operator==(const TextHit&) const = default;
+};
+
+// Every line of every text entry of `index` that contains `pattern` (a plain text found without
+// regard to case, or a regular expression when `regularExpression`), in entry then line order.
+// Entries that cannot be read are passed over; an invalid expression finds nothing.
+QList<TextHit> searchTextEntries(const ArchiveEntries& index, const QString& archivePath,
+                                 const QString& pattern, bool regularExpression);
+
 } // namespace marvok
