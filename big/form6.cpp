@@ -1,6 +1,8 @@
 #include "big/form6.h"
 
 #include "big/big_archive.h"
+#include "big/ini_highlighter.h"
+#include "big/text_entry.h"
 #include "core/safe_write.h"
 #include "core/translation_keys.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/resource.h>
@@ -125,7 +128,8 @@ Form6::Form6(QWidget* dockTo)
     , m_image2(makeLabel(this, "Image2", {}, {ThumbnailLeft, ThumbnailTop, ThumbnailBox, ThumbnailBox}))
     , m_image1(makeLabel(this, "Image1", {}, {120, 8, ThumbnailBox, ThumbnailBox}))
     , m_label1(makeLabel<ElidingLabel>(this, "Label1", kNoValue, {120, 8, 97, 13}))
-    , m_label5(makeLabel(this, "Label5", kNoValue, {160, 32, 57, 13})) {
+    , m_label5(makeLabel(this, "Label5", kNoValue, {160, 32, 57, 13}))
+    , m_text(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Aperçu"));
     setFixedSize(225, 121);
@@ -148,6 +152,17 @@ Form6::Form6(QWidget* dockTo)
     QLabel* size = makeLabel(this, "Label2", QStringLiteral("Taille :"), {120, 32, 40, 13});
     setTranslationKey(size, "Size");
 
+    m_text->setObjectName(QStringLiteral("TextView"));
+    m_text->setGeometry(ThumbnailLeft, 52, TextWindowSize.width() - 2 * ThumbnailLeft,
+                        TextWindowSize.height() - 52 - ThumbnailLeft);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setReadOnly(true);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPixelSize(12);
+    m_text->setFont(fixed);
+    m_text->hide();
+
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setInterval(10);
     connect(&m_timer1, &QTimer::timeout, this, &Form6::dock);
@@ -155,6 +170,7 @@ Form6::Form6(QWidget* dockTo)
 
 void Form6::clearPreview() {
     clearThumbnail();
+    hideText();
     m_label1->setText(kNoValue);
     m_label1->setToolTip({});
     m_label5->setText(kNoValue);
@@ -173,6 +189,8 @@ void Form6::ShowPreview(const PreviewNode& node) {
         showThumbnail(node.entryNumber, node.text);
     else
         clearThumbnail();
+    if (image || node.kind != PreviewNode::Entry || !showText(node.entryNumber))
+        hideText();
     m_label1->setText(node.text);
     m_label1->setToolTip(node.text);
     if (node.kind == PreviewNode::Entry) {
@@ -210,6 +228,35 @@ void Form6::showThumbnail(qsizetype entryNumber, const QString& text) {
     m_image2->setGeometry(ThumbnailLeft, ThumbnailTop, fitted.width(), fitted.height());
     m_image2->setPixmap(
         QPixmap::fromImage(picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool Form6::showText(qsizetype entryNumber) {
+    const ArchiveEntries& index = ArchiveIndex();
+    if (!isTextEntry(index, entryNumber, CurrentArchivePath()))
+        return false;
+    const auto bytes = readEntryBytes(index, entryNumber, CurrentArchivePath());
+    if (!bytes)
+        return false;
+    // The old colours go first so that the new text is highlighted once, after it arrived.
+    delete m_highlighter;
+    m_highlighter = nullptr;
+    m_text->setPlainText(decodeEntryText(*bytes));
+    if (bytes->size() <= HighlightedTextLimit) {
+        m_highlighter = new IniHighlighter(m_text->document());
+        // Now rather than at the next turn of the event loop, which would show the text plain first.
+        m_highlighter->rehighlight();
+    }
+    setFixedSize(TextWindowSize);
+    m_text->show();
+    return true;
+}
+
+void Form6::hideText() {
+    delete m_highlighter;
+    m_highlighter = nullptr;
+    m_text->clear();
+    m_text->hide();
+    setFixedSize(225, 121);
 }
 
 void Form6::clearThumbnail() {

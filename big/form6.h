@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace marvok {
 
@@ -45,6 +46,10 @@ public:
     static constexpr int ThumbnailTop = 8;
     // 130 twips beside the main window, at 15 twips per pixel.
     static constexpr int DockingGap = 9;
+    // The window while it shows a text entry: room for the text below the name and size.
+    static constexpr QSize TextWindowSize{560, 420};
+    // Texts past this size are shown without colours: highlighting them would take seconds.
+    static constexpr qsizetype HighlightedTextLimit = 1 << 20;
 
     // A tool window of `dockTo`, which it keeps docked to while shown.
     explicit Form6(QWidget* dockTo);
@@ -62,6 +67,8 @@ public:
     void placeAtLoading();
 
     QTimer* dockingTimer() { return &m_timer1; }
+    // The text of the text entry shown; hidden for any other node.
+    QPlainTextEdit* textView() const { return m_text; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,12 +77,16 @@ protected:
 private:
     void showThumbnail(qsizetype entryNumber, const QString& text);
     void clearThumbnail();
+    bool showText(qsizetype entryNumber);
+    void hideText();
 
     QWidget* m_dockTo;
     QLabel* m_image2; // the thumbnail
     QLabel* m_image1; // never shown: the picture at its natural size
     QLabel* m_label1; // the node's text
     QLabel* m_label5; // the size
+    QPlainTextEdit* m_text;
+    class IniHighlighter* m_highlighter = nullptr;
     QTimer m_timer1;
 };
 

@@ -11,6 +11,7 @@
 // compare_with_cat.sh can set them against cat writing the same bytes.
 #include "bench/support/index_archive.h"
 #include "big/big_archive.h"
+#include "big/text_entry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +67,60 @@ void BM_WriteArchiveKeepingEveryEntry(benchmark::State& state) {
     state.counters["entries"] = kIndexEntries;
 }
 BENCHMARK(BM_WriteArchiveKeepingEveryEntry)->Unit(benchmark::kMillisecond);
+
+// An archive of 2,000 INI entries of 50 KiB each, 100 MB of text, made once per run.
+const QString& textArchive() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        constexpr int kTexts = 2000;
+        constexpr int kTextSize = 50 * 1024;
+        QList<QByteArray> names;
+        for (int k = 0; k < kTexts; ++k)
+            names << "Data\\INI\\Object\\Set" + QByteArray::number(k) + ".ini";
+        quint32 firstData = 16;
+        for (const QByteArray& name : names)
+            firstData += quint32(name.size()) + 9;
+        const auto bigEndian = [](quint32 value) {
+            const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+            return QByteArray(bytes, 4);
+        };
+        QByteArray head = "BIGF" + QByteArray(4, '\0') + bigEndian(kTexts) + bigEndian(firstData - 1);
+        QByteArray data;
+        for (int k = 0; k < kTexts; ++k) {
+            QByteArray text;
+            for (int unit = 0; text.size() < kTextSize; ++unit)
+                text += "Object Set" + QByteArray::number(k) + "Unit" + QByteArray::number(unit) +
+                        "\r\n  ; comment\r\n  Speed = 30\r\n  DisplayName = \"OBJECT:Unit\"\r\nEnd\r\n";
+            text.truncate(kTextSize);
+            head += bigEndian(firstData + quint32(data.size())) + bigEndian(kTextSize) + names[k] + '\0';
+            data += text;
+        }
+        const QString file = folder.filePath(QStringLiteral("texts.big"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(head + data) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return file;
+    }();
+    return path;
+}
+
+// A search over every text entry of a 100 MB archive (target: 2 s), as a plain text and as an
+// expression, with a handful of hits.
+void BM_SearchTextEntries(benchmark::State& state) {
+    ArchiveEntries index;
+    if (ReadArchiveIndex(textArchive(), index) != IndexReadResult::Read)
+        state.SkipWithError("the archive was not read");
+    const bool expression = state.range(0) != 0;
+    const QString pattern =
+        expression ? QStringLiteral("^Object Set1999Unit1\\d\\b") : QStringLiteral("set1999unit1\r");
+    qsizetype hits = 0;
+    for (auto _ : state)
+        hits = searchTextEntries(index, textArchive(), pattern, expression).size();
+    if (hits == 0)
+        state.SkipWithError("nothing was found");
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_SearchTextEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 qint64 peakResidentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -7,13 +7,15 @@
 // (target: at most 2 s, at most 300 MB more memory; the growth of the resident size is a counter). Saving:
 // 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
-// a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms). Filter: one
-// keystroke in the filter box (target: 100 ms).
+// a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms); a click on a 10 MB INI
+// entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms).
 #include "big/big_archive.h"
 #include "big/big_demo.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
 #include "core/dialog_service.h"
+
+#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -252,6 +254,32 @@ void BM_PreviewOfALargeTarga(benchmark::State& state) {
         state.SkipWithError("no thumbnail was shown");
 }
 BENCHMARK(BM_PreviewOfALargeTarga)->Unit(benchmark::kMillisecond);
+
+// A click on a 10 MB INI entry, from reading it to the text shown (target: 500 ms).
+void BM_PreviewOfALargeText(benchmark::State& state) {
+    QByteArray text;
+    for (int k = 0; text.size() < 10 * 1024 * 1024; ++k)
+        text += "Object Unit" + QByteArray::number(k) +
+                "\r\n  ; a comment\r\n  Speed = " + QByteArray::number(k % 97) +
+                ".5\r\n  DisplayName = \"OBJECT:Unit\"\r\nEnd\r\n";
+    const QString path = writeArchive(QStringLiteral("text.big"), {{"Data\\INI\\Huge.ini", text}});
+    if (ReadArchiveIndex(path) != IndexReadResult::Read)
+        state.SkipWithError("the archive was not read");
+    CurrentArchivePath() = path;
+    QWidget main;
+    main.resize(660, 470);
+    Form6 preview(&main);
+    preview.show();
+    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}};
+    for (auto _ : state) {
+        preview.ShowPreview(node);
+        preview.repaint();
+    }
+    if (!preview.textView()->isVisible())
+        state.SkipWithError("no text was shown");
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_PreviewOfALargeText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,0 +1,127 @@
+#include "big/text_entry.h"
+
+#include "core/text_codec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cerrno>
+
+namespace marvok {
+namespace {
+
+const char* const kTextExtensions[] = {".ini", ".txt", ".str", ".wnd", ".csv", ".xml", ".lua", ".h", ".inc"};
+
+// Enough to tell a text from a picture or a sound without reading a large entry whole.
+constexpr qsizetype kSniffedBytes = 4096;
+
+} // namespace
+
+bool isTextEntryName(const QString& name) {
+    for (const char* extension : kTextExtensions)
+        if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool looksLikeText(const QByteArray& bytes) {
+    const qsizetype length = qMin(bytes.size(), kSniffedBytes);
+    if (length == 0)
+        return false;
+    qsizetype controls = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(bytes[k]);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
+            ++controls;
+    }
+    // A stray control character (an old editor's end-of-file mark) does not make a text binary.
+    return controls <= qMax<qsizetype>(1, length / 100);
+}
+
+QString decodeEntryText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeWindows1252(bytes);
+}
+
+std::optional<QByteArray> readEntryBytes(const ArchiveEntries& index, qsizetype entryNumber,
+                                         const QString& archivePath, qint64 limit, Failure* failure) {
+    auto fail = [&](Failure why) -> std::optional<QByteArray> {
+        if (failure)
+            *failure = std::move(why);
+        return std::nullopt;
+    };
+    if (entryNumber < 0 || entryNumber >= index.size())
+        return fail(Failure::because(FailedAction::Read, archivePath, QStringLiteral("no such entry")));
+    const ArchiveEntry& entry = index[entryNumber];
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return fail(Failure::fromSystem(FailedAction::Read, archivePath, errno ? errno : EIO));
+    if (!archive.seek(entry.Offset))
+        return fail(Failure::because(FailedAction::Read, archivePath, QStringLiteral("entry past the end")));
+    const qint64 wanted = limit >= 0 ? qMin<qint64>(limit, entry.Size) : qint64(entry.Size);
+    QByteArray bytes = archive.read(wanted);
+    if (bytes.size() != wanted)
+        return fail(Failure::because(FailedAction::Read, archivePath,
+                                     QStringLiteral("the archive ends inside an entry")));
+    return bytes;
+}
+
+bool isTextEntry(const ArchiveEntries& index, qsizetype entryNumber, const QString& archivePath) {
+    if (entryNumber < 0 || entryNumber >= index.size())
+        return false;
+    if (isTextEntryName(index[entryNumber].Name))
+        return true;
+    const auto start = readEntryBytes(index, entryNumber, archivePath, kSniffedBytes);
+    return start && looksLikeText(*start);
+}
+
+QList<TextHit> searchTextEntries(const ArchiveEntries& index, const QString& archivePath,
+                                 const QString& pattern, bool regularExpression) {
+    QList<TextHit> hits;
+    if (pattern.isEmpty())
+        return hits;
+    const QRegularExpression expression(regularExpression ? pattern : QRegularExpression::escape(pattern),
+                                        regularExpression ? QRegularExpression::MultilineOption
+                                                          : QRegularExpression::CaseInsensitiveOption);
+    if (!expression.isValid())
+        return hits;
+    for (qsizetype number = 0; number < index.size(); ++number) {
+        if (!isTextEntry(index, number, archivePath))
+            continue;
+        const auto bytes = readEntryBytes(index, number, archivePath);
+        if (!bytes)
+            continue;
+        const QString text = decodeEntryText(*bytes);
+        // Most entries hold no hit: one pass over the whole text rules them out before any line is cut.
+        QRegularExpressionMatch match = expression.match(text);
+        int line = 1;
+        qsizetype counted = 0;
+        while (match.hasMatch()) {
+            const qsizetype at = match.capturedStart();
+            line += int(QStringView(text).mid(counted, at - counted).count(u'\n'));
+            const qsizetype start = at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
+            qsizetype end = text.indexOf(u'\n', at);
+            if (end < 0)
+                end = text.size();
+            QString shown = text.mid(start, end - start);
+            if (shown.endsWith(u'\r'))
+                shown.chop(1);
+            hits.append({number, line, shown});
+            // One hit per line: the next search starts on the next line.
+            counted = at;
+            if (end >= text.size())
+                break;
+            line += int(QStringView(text).mid(counted, end + 1 - counted).count(u'\n'));
+            counted = end + 1;
+            match = expression.match(text, end + 1);
+        }
+    }
+    return hits;
+}
+
+} // namespace marvok

@@ -1,0 +1,165 @@
+#include "big/big_demo.h"
+#include "big/form6.h"
+#include "big/ini_highlighter.h"
+#include "big/text_entry.h"
+#include "tests/big/big_page_test_support.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace marvok;
+using namespace marvok::test;
+
+namespace {
+
+class TextPreviewTest : public PageTest {
+protected:
+    TextPreviewTest() {
+        page->loadPreviewWindow(&panel);
+        page->setPreviewShown(true);
+    }
+    Form6* preview() const { return page->previewWindow(); }
+    QPlainTextEdit* text() const { return preview()->textView(); }
+};
+
+// The format the highlighter gave the character at `column` of line `line`.
+QTextCharFormat formatAt(QPlainTextEdit* view, int line, int column) {
+    const QTextBlock block = view->document()->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (column >= range.start && column < range.start + range.length)
+            return range.format;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(TextEntries, TextIsKnownByItsExtensionOrItsFirstKilobytes) {
+    const std::pair<const char*, bool> names[] = {{"Data\\INI\\Object\\AmericaVehicle.INI", true},
+                                                  {"a.txt", true},
+                                                  {"lang\\game.str", true},
+                                                  {"Window\\Menus\\MainMenu.wnd", true},
+                                                  {"x.csv", true},
+                                                  {"x.xml", true},
+                                                  {"s.lua", true},
+                                                  {"defs.h", true},
+                                                  {"a.inc", true},
+                                                  {"a.tga", false},
+                                                  {"a.w3d", false},
+                                                  {"ini", false},
+                                                  {"a.ini.bak", false}};
+    for (const auto& [name, text] : names)
+        EXPECT_EQ(isTextEntryName(QString::fromLatin1(name)), text) << name;
+
+    EXPECT_TRUE(looksLikeText("Object Tank\r\n  Armor = Heavy\r\nEnd\r\n"));
+    EXPECT_TRUE(looksLikeText(QByteArray("caf\xe9 na\xefve\x1a"))); // an old end-of-file mark
+    EXPECT_FALSE(looksLikeText(QByteArray("BM\x00\x01", 4)));
+    EXPECT_FALSE(looksLikeText(QByteArray(200, '\x01')));
+    EXPECT_FALSE(looksLikeText({}));
+    // Only the start counts: a zero byte far into a text does not make it binary.
+    EXPECT_TRUE(looksLikeText(QByteArray(5000, 'a') + QByteArray(1, '\0')));
+}
+
+TEST(TextEntries, TextIsUtf8WhenValidElseWindows1252) {
+    EXPECT_EQ(decodeEntryText("Caf\xc3\xa9"), QStringLiteral("Café"));
+    EXPECT_EQ(decodeEntryText("Caf\xe9 \x80"), QStringLiteral("Café €"));
+    // One invalid sequence anywhere makes the whole text Windows-1252.
+    EXPECT_EQ(decodeEntryText("\xc3\xa9 \xe9"), QStringLiteral("Ã© é"));
+}
+
+TEST(TextEntries, ADamagedIndexGivesAFailureNotBytes) {
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("a.big"));
+    writeBytes(path, archiveBytes({{"a.ini", "Object A\nEnd\n"}}));
+    ArchiveEntries index;
+    ASSERT_EQ(ReadArchiveIndex(path, index), IndexReadResult::Read);
+    EXPECT_EQ(readEntryBytes(index, 0, path), QByteArray("Object A\nEnd\n"));
+    EXPECT_EQ(readEntryBytes(index, 0, path, 6), QByteArray("Object"));
+    index[0].Size += 1000; // past the end of the file
+    Failure failure;
+    EXPECT_FALSE(readEntryBytes(index, 0, path, -1, &failure));
+    EXPECT_EQ(failure.path, path);
+    EXPECT_FALSE(readEntryBytes(index, 5, path));
+}
+
+TEST_F(TextPreviewTest, ATextEntryShowsItsHighlightedTextAndAPictureHidesIt) {
+    const QByteArray ini = "; tanks\r\nObject Tank \xe9\r\n  Speed = 30.5 // fast\r\n"
+                           "  Name = \"OBJECT:Tank\"\r\nEnd\r\n";
+    page->openArchive(writeArchive(QStringLiteral("ini.big"), {{"Data\\INI\\tank.ini", ini},
+                                                               {"noext", "plain words\n"},
+                                                               {"tex.tga", demoTgaPicture(8, 8)},
+                                                               {"blob", QByteArray("\0\1\2\3", 4)}}));
+    EXPECT_FALSE(text()->isVisible());
+
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_TRUE(text()->isVisible());
+    EXPECT_EQ(preview()->size(), Form6::TextWindowSize);
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("; tanks\nObject Tank é\n  Speed = 30.5 // fast\n"
+                                                    "  Name = \"OBJECT:Tank\"\nEnd\n"));
+    IniHighlighter colours(nullptr);
+    EXPECT_EQ(formatAt(text(), 0, 2).foreground().color(), colours.commentFormat().foreground().color());
+    EXPECT_EQ(formatAt(text(), 1, 0).foreground().color(), colours.keywordFormat().foreground().color());
+    EXPECT_EQ(formatAt(text(), 1, 8).foreground().color(), QTextCharFormat().foreground().color()); // "Tank"
+    EXPECT_EQ(formatAt(text(), 2, 11).foreground().color(), colours.numberFormat().foreground().color());
+    EXPECT_EQ(formatAt(text(), 2, 16).foreground().color(), colours.commentFormat().foreground().color());
+    EXPECT_EQ(formatAt(text(), 3, 12).foreground().color(), colours.stringFormat().foreground().color());
+    EXPECT_EQ(formatAt(text(), 4, 0).foreground().color(), colours.keywordFormat().foreground().color());
+
+    // An entry without a text extension is text by its content.
+    click(node(QStringLiteral("BIG:1")));
+    EXPECT_TRUE(text()->isVisible());
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("plain words\n"));
+
+    for (const char* other : {"BIG:2", "BIG:3"}) {
+        click(node(QStringLiteral("BIG:0")));
+        click(node(QString::fromLatin1(other)));
+        EXPECT_FALSE(text()->isVisible()) << other;
+        EXPECT_EQ(preview()->size(), QSize(225, 121)) << other;
+    }
+}
+
+TEST_F(TextPreviewTest, ATextEntryPastTheEndOfItsArchiveShowsNoText) {
+    QByteArray bytes = archiveBytes({{"a.ini", "Object A\nEnd\n"}});
+    bytes.chop(4);
+    const QString path = folder.file(QStringLiteral("cut.big"));
+    writeBytes(path, bytes);
+    page->openArchive(path);
+    click(node(QStringLiteral("BIG:0")));
+    EXPECT_FALSE(text()->isVisible());
+}
+
+TEST(TextSearch, EveryLineOfEveryTextEntryThatHoldsThePatternIsAHit) {
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("search.big"));
+    writeBytes(path, archiveBytes({{"Data\\INI\\tank.ini", "Object Tank\r\n  Armor = TankArmor\r\nEnd\r\n"},
+                                   {"tex.tga", QByteArray("Tank\0", 5)},
+                                   {"blob", QByteArray("Tank\0\0", 6)},
+                                   {"lang\\game.str", "TANK:Name\n\"Tanque \xe9\"\nEND"},
+                                   {"notes", "no match\nlast tank"}}));
+    ArchiveEntries index;
+    ASSERT_EQ(ReadArchiveIndex(path, index), IndexReadResult::Read);
+
+    const QList<TextHit> plain = searchTextEntries(index, path, QStringLiteral("tank"), false);
+    const QList<TextHit> expected = {
+        {0, 1, QStringLiteral("Object Tank")},
+        {0, 2, QStringLiteral("  Armor = TankArmor")},
+        {3, 1, QStringLiteral("TANK:Name")},
+        {4, 2, QStringLiteral("last tank")},
+    };
+    EXPECT_EQ(plain, expected);
+
+    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("TANQUE É"), false),
+              (QList<TextHit>{{3, 2, QStringLiteral("\"Tanque é\"")}}));
+    // An expression is case-sensitive as written, "^" starts a line; "(" is a plain character in a plain
+    // search.
+    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("^E(nd|ND)\\b"), true),
+              (QList<TextHit>{{0, 3, QStringLiteral("End")}, {3, 3, QStringLiteral("END")}}));
+    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("^Object"), true),
+              (QList<TextHit>{{0, 1, QStringLiteral("Object Tank")}}));
+    EXPECT_TRUE(searchTextEntries(index, path, QStringLiteral("(Tank"), true).isEmpty());
+    EXPECT_TRUE(searchTextEntries(index, path, QStringLiteral("(Tank"), false).isEmpty());
+    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("armor = tank"), false).size(), 1);
+    EXPECT_TRUE(searchTextEntries(index, path, QString(), false).isEmpty());
+}
