@@ -1,9 +1,9 @@
 #include "app/form1.h"
 #include "app/startup.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/core/wine_prefix.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +68,7 @@ TEST(Dispatch, CommandLineIsLowerCasedAndKeptAsTyped) {
 TEST(Startup, NoGameShowsMessage16AndOpensNoWindow) {
     GameSetup games({});
     ScriptedDialogService dialogs;
+    dialogs.expectMessage(16);
     const StartupResult result = runStartup(QString());
     EXPECT_FALSE(result.windowOpened);
     EXPECT_EQ(result.mainWindow, nullptr);
@@ -132,6 +133,7 @@ TEST(Startup, ALaunchWithoutACatalogueStartsTheGame) {
 TEST(Startup, AFailedLaunchSaysWhyAndOpensTheMainWindow) {
     GameSetup games;
     ScriptedDialogService dialogs;
+    dialogs.expectMessage(71);
     const StartupResult result = runStartup(QStringList({QStringLiteral("/launch"), QStringLiteral("/zh")}));
     std::unique_ptr<Form1> window(result.mainWindow);
     ASSERT_EQ(dialogs.messages().size(), 1u);

@@ -135,6 +135,7 @@ TEST_F(BigEditorPageTest, WhatIsNotAnArchiveLeavesAnEmptyTree) {
 }
 
 TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
+    dialogs.expectMessage(2);
     const QString good = writeArchive(QStringLiteral("good.big"), kThree);
     page->openArchive(good);
     // An index that announces more entries than the file holds.
@@ -259,6 +260,7 @@ TEST_F(BigEditorPageTest, ANewArchiveMakesItsOwnFolders) {
 }
 
 TEST_F(BigEditorPageTest, ANameTheArchiveCannotHoldIsRefused) {
+    dialogs.expectMessage(28);
     press("cmdBNew");
     add(source(QStringLiteral("f.ini"), "f"), QStringLiteral("Карта\\f.ini"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
@@ -313,6 +315,7 @@ TEST_F(BigEditorPageTest, AnEmptyTreeIsSavedAsAnArchiveWithoutEntries) {
 }
 
 TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
+    dialogs.expectMessage(2);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString file = source(QStringLiteral("gone.ini"), "soon gone");
     add(file, QStringLiteral("gone.ini"));
@@ -382,6 +385,8 @@ TEST_F(BigEditorPageTest, TheExtractButtonFollowsTheClickedNode) {
 }
 
 TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
+    dialogs.expectMessage(1, 2);
+    dialogs.expectMessage(17);
     const QString path =
         writeArchive(QStringLiteral("same.big"),
                      {{"d\\x.ini", "first"}, {"e\\x.ini", "second"}, {"y.ini", "y"}, {"z.ini", ""}});
@@ -411,6 +416,7 @@ TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, ExtractingWithNothingTickedOrNoFolderWritesNothing) {
+    dialogs.expectMessage(17);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString target = folder.file(QStringLiteral("out"));
     QDir().mkpath(target);
@@ -426,6 +432,7 @@ TEST_F(BigEditorPageTest, ExtractingWithNothingTickedOrNoFolderWritesNothing) {
 }
 
 TEST_F(BigEditorPageTest, HostileNamesNeverLeaveTheChosenFolder) {
+    dialogs.expectMessage(50);
     // An entry whose data lies past the end of the file comes last.
     QByteArray bytes = archiveBytes({{"..\\..\\evil.ini", "1"},
                                      {"/etc/passwd", "2"},
@@ -462,6 +469,7 @@ TEST_F(BigEditorPageTest, HostileNamesNeverLeaveTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, RealArchivesOpenExtractAndSaveAgain) {
+    dialogs.expectMessage(17, 3);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* file : {"bigf-small.big", "bigf-multiple-files.big", "big4-empty-entry.big"}) {
         SCOPED_TRACE(file);

@@ -1,8 +1,9 @@
 #include "core/message_box.h"
-#include "core/scripted_dialogs.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <cerrno>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace marvok;
@@ -24,6 +25,7 @@ const FailureDetails kFailure{53, QStringLiteral("Fichier introuvable"), QString
 } // namespace
 
 TEST_F(MessageBoxTest, Message1ShowsTheFileNameOnlyWithoutTranslation) {
+    dialogs.expectMessage(1, 2);
     MessageFileName() = QStringLiteral("/x/a.ini");
     ShowTableMessage(1);
     MsgStrings()[1] = QStringLiteral("The file exists.");
@@ -37,6 +39,7 @@ TEST_F(MessageBoxTest, Message1ShowsTheFileNameOnlyWithoutTranslation) {
 }
 
 TEST_F(MessageBoxTest, Message2AddsTheDetailsWithTheLabelsOfItsLanguage) {
+    dialogs.expectMessage(2, 2);
     ShowFailure(kFailure);
     MsgStrings()[2] = QStringLiteral("An error occurred.");
     ShowFailure(kFailure);
@@ -50,6 +53,7 @@ TEST_F(MessageBoxTest, Message2AddsTheDetailsWithTheLabelsOfItsLanguage) {
 }
 
 TEST_F(MessageBoxTest, TranslationsReplaceTheTextAndKeepTheButtons) {
+    dialogs.expectMessage(16);
     MsgStrings()[3] = QStringLiteral("Overwrite?");
     dialogs.answerMessage(MsgResult::Cancel);
     EXPECT_EQ(ShowTableMessage(3, QStringLiteral("/x/a.csf")), MsgResult::Cancel);
@@ -71,9 +75,10 @@ TEST_F(MessageBoxTest, TheButtonPressedIsTheResult) {
     EXPECT_EQ(ShowTableMessage(5), MsgResult::No);
     EXPECT_EQ(dialogs.messages()[0].style, 36);
     EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce replay?"));
-    // Unanswered, a question takes its safe choice.
-    EXPECT_EQ(ShowTableMessage(25), MsgResult::No);
-    EXPECT_EQ(ShowTableMessage(3, QStringLiteral("f")), MsgResult::Cancel);
+    // Unanswered, a question fails the test and takes its safe choice.
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ShowTableMessage(25), MsgResult::No), "unexpected message box 25");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ShowTableMessage(3, QStringLiteral("f")), MsgResult::Cancel),
+                            "unexpected message box 3");
 }
 
 TEST(MessageTable, ValuesGoWhereTheTextSays) {
@@ -90,6 +95,7 @@ TEST(MessageTable, ValuesGoWhereTheTextSays) {
 }
 
 TEST_F(MessageBoxTest, TheDetailsCarryTheSystemsReason) {
+    dialogs.expectMessage(2, 5);
     struct Case {
         FailureDetails failure;
         const char* description; // as shown
@@ -123,6 +129,10 @@ TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
     MsgStrings()[2] = QStringLiteral("Failed (%1).");
     CaptionStrings().insert(QStringLiteral("FailureDetails"), QStringLiteral("Details:"));
     CaptionStrings().insert(QStringLiteral("FailureError"), QStringLiteral("Error"));
+    dialogs.expectMessage(1);
+    dialogs.expectMessage(19);
+    dialogs.expectMessage(2);
+    dialogs.answerMessage(MsgResult::No);
     ShowTableMessage(1);
     ShowTableMessage(9, QStringLiteral("<b>Carte‹</b>"));
     ShowTableMessage(19, QStringLiteral("a.csf"));
@@ -138,12 +148,14 @@ TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
 }
 
 TEST_F(MessageBoxTest, TitlesOfTheirOwnAreTranslatedToo) {
+    dialogs.expectMessage(16, 2);
     EXPECT_TRUE(captionTextKeys().contains(QStringLiteral("MsgTitle16")));
     EXPECT_FALSE(captionTextKeys().contains(QStringLiteral("MsgTitle15"))); // the program's title
     EXPECT_EQ(frenchCaptionText(QStringLiteral("MsgTitle4")), QStringLiteral("Supprimer une ShellMap"));
     ShowTableMessage(16);
     CaptionStrings().insert(QStringLiteral("MsgTitle16"), QStringLiteral("Error"));
     ShowTableMessage(16);
+    dialogs.answerMessage(MsgResult::No);
     ShowTableMessage(5); // no title of its own
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 3u);

@@ -1,10 +1,10 @@
 #include "controls/user_control1.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "csf/csf_editor_page.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/failing_writes.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -210,6 +210,7 @@ TEST_F(CsfPageTest, TheLanguageBoxOffersFourCodesAndNothingIsSelectedAtStart) {
 }
 
 TEST_F(CsfPageTest, ThePageStateTableRowByRow) {
+    dialogs.expectMessage(19);
     const QString saved = file("saved.csf");
     const QString opened = writeTable("three.csf", threeRows());
     struct Step {
@@ -298,6 +299,7 @@ TEST_F(CsfPageTest, ChoisirShowsTheRowsOfTheChosenFile) {
     EXPECT_EQ(value()->toPlainText(), QStringLiteral("Quitter"));
 
     // Cancelling the dialog changes nothing; the next dialog starts at the current file.
+    dialogs.answerOpenFile(QString());
     press("UserControl11");
     EXPECT_EQ(dialogs.calls().back().initialPath, target);
     EXPECT_EQ(page->table(), threeRows());
@@ -306,6 +308,7 @@ TEST_F(CsfPageTest, ChoisirShowsTheRowsOfTheChosenFile) {
 }
 
 TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
+    dialogs.expectMessage(19, 6);
     struct Case {
         int code;
         const char* shown;
@@ -346,6 +349,12 @@ TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
 }
 
 TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
+    dialogs.expectMessage(18);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(18);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(18);
+    dialogs.expectMessage(19);
     open(writeTable("korean.csf", threeRows(), 8));
     QByteArray cut = tableBytes(threeRows(), 2);
     cut.chop(3); // the last string runs past the end
@@ -383,6 +392,11 @@ TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
 
 // Saving over a file read only in part asks first, saying what is lost; No writes nothing.
 TEST_F(CsfPageTest, APartlyReadFileIsNeverOverwrittenSilently) {
+    dialogs.expectMessage(18);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(18);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(19, 2);
     QByteArray cut = tableBytes(threeRows(), 3);
     cut.chop(3);
     writeBytes(file("cut.csf"), cut);
@@ -447,6 +461,7 @@ TEST_F(CsfPageTest, EveryKeyReleaseCopiesTheTextsIntoTheSelectedRow) {
 }
 
 TEST_F(CsfPageTest, TextThatIsOnlyShownReachesTheFileUnchanged) {
+    dialogs.expectMessage(19);
     // Line breaks as CR LF, a non-breaking space and a lone CR: a text box would change them.
     const QString awkward = QStringLiteral("Ligne 1\r\nLigne\u00A02 :\rfin");
     CsfTable table = threeRows();
@@ -465,6 +480,7 @@ TEST_F(CsfPageTest, TextThatIsOnlyShownReachesTheFileUnchanged) {
 }
 
 TEST_F(CsfPageTest, AjouterAddsNameNonameWithText) {
+    dialogs.expectMessage(19);
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     EXPECT_EQ(dialogs.calls()[0].kind, DialogCall::Kind::SaveFile);
@@ -489,6 +505,7 @@ TEST_F(CsfPageTest, AjouterAddsNameNonameWithText) {
 }
 
 TEST_F(CsfPageTest, ANewFileAfterAnOpenedOneStartsEmpty) {
+    dialogs.expectMessage(19);
     open(writeTable("three.csf", threeRows()));
     clickLine(0);
     dialogs.answerSaveFile(file("fresh.csf"));
@@ -503,6 +520,7 @@ TEST_F(CsfPageTest, ANewFileAfterAnOpenedOneStartsEmpty) {
 }
 
 TEST_F(CsfPageTest, AjouterAtTheRowLimitSaysSo) {
+    dialogs.expectMessage(32);
     CsfTable full(CsfMaxRows, row(QStringLiteral("L"), QStringLiteral("t")));
     open(writeTable("full.csf", full));
     ASSERT_EQ(list()->count(), CsfMaxRows);
@@ -516,6 +534,7 @@ TEST_F(CsfPageTest, AjouterAtTheRowLimitSaysSo) {
 }
 
 TEST_F(CsfPageTest, SupprimerRemovesTheSelectedRowAndLine) {
+    dialogs.expectMessage(19);
     const QString target = writeTable("three.csf", threeRows());
     open(target);
     // Nothing selected: nothing happens.
@@ -574,8 +593,10 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
         clickLine(0);
         type(value(), QStringLiteral("!"));
         dialogs.answerMessage(c.result);
-        if (c.otherPath)
-            dialogs.answerSaveFile(file(c.otherPath));
+        if (c.result == MsgResult::No)
+            dialogs.answerSaveFile(c.otherPath ? file(c.otherPath) : QString()); // empty: cancelled
+        if (c.writesTarget || c.writesOther)
+            dialogs.expectMessage(19);
         press("cmdCSave");
 
         ASSERT_GE(dialogs.messages().size(), 1u) << c.answer;
@@ -621,6 +642,7 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
 }
 
 TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
+    dialogs.expectMessage(91, 2);
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     press("cmdCAdd");
@@ -639,6 +661,7 @@ TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
 }
 
 TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
+    dialogs.expectMessage(19);
     const QString target = writeTable("three.csf", threeRows());
     const QByteArray before = readBytes(target);
     open(target);
@@ -667,6 +690,7 @@ TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
 }
 
 TEST_F(CsfPageTest, UnicodeTextIsShownEditedAndWrittenWhole) {
+    dialogs.expectMessage(19);
     const QString mixed = QStringLiteral("Привет € œ “citation” 한국어 😀");
     CsfTable table = threeRows();
     table[0] = row(QStringLiteral("MENU:Über"), mixed);
@@ -685,6 +709,7 @@ TEST_F(CsfPageTest, UnicodeTextIsShownEditedAndWrittenWhole) {
 }
 
 TEST_F(CsfPageTest, WrtsRowsAreEditedAndStayWrts) {
+    dialogs.expectMessage(19);
     CsfTable table = threeRows();
     table[2].HasExtra = true;
     table[2].Extra = QByteArrayLiteral("vquit01");
@@ -701,6 +726,8 @@ TEST_F(CsfPageTest, WrtsRowsAreEditedAndStayWrts) {
 }
 
 TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
+    dialogs.expectMessage(28);
+    dialogs.expectMessage(19);
     const QString target = writeTable("three.csf", threeRows());
     const QByteArray before = readBytes(target);
     open(target);
@@ -725,6 +752,8 @@ TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
 }
 
 TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
+    dialogs.expectMessage(30);
+    dialogs.expectMessage(19);
     const QString target = games.folder() + QStringLiteral("/missing/folder/new.csf");
     dialogs.answerSaveFile(target);
     press("cmdCNew");
@@ -746,6 +775,7 @@ TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
 }
 
 TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
+    dialogs.expectMessage(19);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
         const QString copy = file(name);
@@ -785,6 +815,7 @@ TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
 }
 
 TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
+    dialogs.expectMessage(19);
     const QString target = writeTable("menu.csf", threeRows());
     dialogs.answerSaveFile(file("MENU.CSF"));
     press("cmdCNew");
@@ -801,6 +832,7 @@ TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
 
 // Every action that would drop unsaved edits asks Save / Discard / Cancel first; Cancel keeps all.
 TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
+    dialogs.expectMessage(19, 4);
     enum class Action { Annuler, Choisir, Nouveau, CloseWindow };
     enum class Answer { NotAsked, Save, Discard, Cancel };
     struct Case {
@@ -906,6 +938,7 @@ TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
 
 // The real tables, opened and saved unchanged on the page, give their bytes back.
 TEST_F(CsfPageTest, ARealTableSavedUnchangedKeepsItsBytes) {
+    dialogs.expectMessage(19, 2);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
         const QString original = test::realFixturesFolder() + u'/' + QString::fromLatin1(name);
@@ -1027,6 +1060,7 @@ TEST_F(CsfPageTest, TheSearchBoxFiltersByLabelOrText) {
 
 // Changed rows are marked until saved; a row edited back to its text is not.
 TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
+    dialogs.expectMessage(19);
     const QString target = writeTable("three.csf", threeRows());
     open(target);
     clickLine(1);
@@ -1052,6 +1086,7 @@ TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
 
 // A "WRTS" row shows its sound name and edits it; other rows have nothing to edit there.
 TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
+    dialogs.expectMessage(19);
     const QString target =
         writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
                                 row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
@@ -1162,6 +1197,7 @@ TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
     type(value(), QStringLiteral("!"));
     const std::optional<QString> outcome = test::runWithFileSizeLimit(4096, [this] {
         dialogs.answerMessage(MsgResult::Yes);
+        dialogs.expectMessage(30);
         press("cmdCSave");
         return QStringLiteral("%1|%2|%3")
             .arg(messageNumbers().back())

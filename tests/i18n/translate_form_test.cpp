@@ -5,7 +5,6 @@
 #include "controls/vorn_controls.h"
 #include "core/ini_runtime.h"
 #include "core/message_box.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "i18n/language_file.h"
 #include "i18n/translate_form.h"
@@ -13,6 +12,7 @@
 #include "shellmaps/shellmap_dialogs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/i18n/i18n_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -137,6 +137,8 @@ TEST_F(TranslateFormTest, MessagesAreRefilledAndOnlyTranslatedOnesChange) {
     SmallWindow small;
     TranslateForm(languageFile(
         languageFileBytes(QStringLiteral("English"), {}, {QStringLiteral("5=Delete this replay?")})));
+    dialogs.answerMessage(MsgResult::No);
+    dialogs.expectMessage(8);
     ShowTableMessage(5);
     ShowTableMessage(8);
     const auto shown = dialogs.messages();

@@ -1,10 +1,10 @@
 #include "controls/user_control1.h"
 #include "core/ini_runtime.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "launch/launch_pages.h"
 #include "launch/startup_options.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +66,7 @@ protected:
 } // namespace
 
 TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
+    dialogs.expectMessage(8, 2);
     INIRuntime ini;
     ini.WriteINI(QStringLiteral("ZH"), QStringLiteral("Options"), QStringLiteral("noshellmap,,shaders"),
                  optionsFilePath());

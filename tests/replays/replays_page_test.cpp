@@ -3,11 +3,11 @@
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "replays/replay_players.h"
 #include "replays/replay_writer.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -420,6 +420,10 @@ TEST_F(ReplaysPageTest, RenamingInPlaceRenamesTheFile) {
 }
 
 TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
+    dialogs.expectMessage(35, 2);
+    dialogs.expectMessage(36, 16);
+    dialogs.expectMessage(37, 3);
+    dialogs.expectMessage(38);
     struct Case {
         QString title;
         int message;
@@ -525,6 +529,7 @@ TEST_F(ReplaysPageTest, RowsWhoseFileChangedBehindThePageAreReadAgainBeforeAnyCo
 }
 
 TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
+    dialogs.expectMessage(38);
     addReplay(QStringLiteral("Match"), "03maps/alpine assault", kDuel);
     page->ListReplays();
     // A name longer than the file system allows: the rename fails with the system's reason.
@@ -745,6 +750,7 @@ TEST_F(ReplaysPageTest, TheKeyboardOpensRenamesDeletesAndGoesBack) {
 }
 
 TEST_F(ReplaysPageTest, TheMenuOpensTheFolderAndCopiesTheReplayElsewhere) {
+    dialogs.expectMessage(102);
     addReplay(QStringLiteral("Duel"), "03maps/alpine assault", kDuel);
     page->ListReplays();
     FolderOpener opener;

@@ -215,6 +215,7 @@ TEST(PageRemoval, ARefusedRemovalChangesNothing) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         test::ShellMapWorld world;
+        world.dialogs.expectMessage(15);
         threeEntries(world, Generals);
         refusal.prepare(world);
         const QStringList before = world.snapshot(Generals);
