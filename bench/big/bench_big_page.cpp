@@ -5,8 +5,8 @@
 // Opening: an archive of 100,000 entries with names of about 40 characters read and shown as a tree
 // (in 500 folders, as a game's archives are, and all in one folder). Preview: a click on a
 // 1024 x 1024 Targa entry, from the extraction to the thumbnail.
+#include "app/demo/big_demo.h"
 #include "big/big_archive.h"
-#include "big/big_demo.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
 

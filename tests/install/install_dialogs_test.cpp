@@ -1,3 +1,4 @@
+#include "app/demo/install_demo.h"
 #include "big/big_archive.h"
 #include "controls/user_control1.h"
 #include "controls/vorn_controls.h"
@@ -5,7 +6,6 @@
 #include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/translation_keys.h"
-#include "install/install_demo.h"
 #include "install/install_dialogs.h"
 #include "shellmaps/shellmap_install.h"
 #include "tests/app/app_fixture.h"
