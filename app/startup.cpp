@@ -5,8 +5,8 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "i18n/language_generator.h"
-#include "i18n/translate_form.h"
 #include "i18n/qt_language.h"
+#include "i18n/translate_form.h"
 #include "install/install_dialogs.h"
 #include "launch/launch_game.h"
 #include "shellmaps/shellmap_dialogs.h"
@@ -128,7 +128,7 @@ StartupResult runStartup(const QStringList& arguments) {
     GameEnvironment& env = environment();
     readInstallFolders(registry(), env);
     if (!env.anyGameInstalled()) {
-        ShowTableMessage(16);
+        ShowTableMessage(Msg::NoGameDetected);
         return {};
     }
     composePlayerFolders(registry(), env);

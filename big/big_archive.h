@@ -57,7 +57,7 @@ using SaveList = QList<SaveItem>;
 // table (Msg::CannotEncodeName, Msg::ArchiveTooLarge) with `value` in its "%1". `details` always
 // says what went wrong, also for a caller without message boxes.
 struct ArchiveFailure {
-    int message = 2;
+    int message = Msg::Failure;
     QString value;
     FailureDetails details;
 };

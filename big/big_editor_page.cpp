@@ -238,7 +238,7 @@ void BigEditorPage::clearTree() {
 }
 
 void BigEditorPage::reportFailure(const ArchiveFailure& failure) {
-    if (failure.message == 2)
+    if (failure.message == Msg::Failure)
         ShowFailure(failure.details);
     else
         ShowTableMessage(failure.message, failure.value);
@@ -419,7 +419,7 @@ void BigEditorPage::extract() {
         }
         if (FileExists(target)) {
             MessageFileName() = target;
-            ShowTableMessage(1);
+            ShowTableMessage(Msg::FileExists);
         }
         ArchiveFailure failure;
         if (!ExtractEntry(number, CurrentArchivePath(), target, &progress, &failure))
@@ -427,7 +427,7 @@ void BigEditorPage::extract() {
     }
     progress.hide();
     if (failures.isEmpty()) {
-        ShowTableMessage(17);
+        ShowTableMessage(Msg::ExtractionDone);
         return;
     }
     // Telling of success when entries were left out would hide the loss.

@@ -176,7 +176,7 @@ TEST_F(Form1Test, ControlsCarryTheirTranslationKeys) {
 }
 
 TEST_F(Form1Test, ProgramPageShowsAndStoresTheLanguageFile) {
-    dialogs.expectMessage(0);
+    dialogs.expectMessage(Msg::OptionsSaved);
     games = std::make_unique<GameSetup>();
     INIRuntime ini;
     const QString english = games->programFolder() + QStringLiteral("/English.lng");
@@ -212,12 +212,12 @@ TEST_F(Form1Test, ProgramPageShowsAndStoresTheLanguageFile) {
     RegistryRuntime store(games->store());
     EXPECT_EQ(store.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")), english);
     ASSERT_FALSE(dialogs.messages().empty());
-    EXPECT_EQ(dialogs.messages().back().number, 0);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::OptionsSaved);
     EXPECT_EQ(dialogs.messages().back().style, 64);
 }
 
 TEST_F(Form1Test, SavingWithNoFileSelectedChoosesFrench) {
-    dialogs.expectMessage(0);
+    dialogs.expectMessage(Msg::OptionsSaved);
     open();
     EXPECT_TRUE(RegistryRuntime(games->store())
                     .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
@@ -228,7 +228,7 @@ TEST_F(Form1Test, SavingWithNoFileSelectedChoosesFrench) {
     EXPECT_EQ(RegistryRuntime(games->store())
                   .GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")),
               QString());
-    EXPECT_EQ(dialogs.messages().back().number, 0);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::OptionsSaved);
 }
 
 // The store cannot be written (a folder in its place): the failed write is said, not message 0.

@@ -68,12 +68,12 @@ TEST(Dispatch, CommandLineIsLowerCasedAndKeptAsTyped) {
 TEST(Startup, NoGameShowsMessage16AndOpensNoWindow) {
     GameSetup games({});
     ScriptedDialogService dialogs;
-    dialogs.expectMessage(16);
+    dialogs.expectMessage(Msg::NoGameDetected);
     const StartupResult result = runStartup(QString());
     EXPECT_FALSE(result.windowOpened);
     EXPECT_EQ(result.mainWindow, nullptr);
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 16);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::NoGameDetected);
     EXPECT_EQ(dialogs.messages()[0].title, QStringLiteral("Erreur"));
     EXPECT_EQ(dialogs.messages()[0].style, 16);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||

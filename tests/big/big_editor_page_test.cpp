@@ -135,7 +135,7 @@ TEST_F(BigEditorPageTest, WhatIsNotAnArchiveLeavesAnEmptyTree) {
 }
 
 TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
-    dialogs.expectMessage(2);
+    dialogs.expectMessage(Msg::Failure);
     const QString good = writeArchive(QStringLiteral("good.big"), kThree);
     page->openArchive(good);
     // An index that announces more entries than the file holds.
@@ -147,7 +147,7 @@ TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
 
     ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall shown = dialogs.messages()[0];
-    EXPECT_EQ(shown.number, 2);
+    EXPECT_EQ(shown.number, Msg::Failure);
     EXPECT_EQ(shown.style, MsgStyle::Critical);
     EXPECT_TRUE(shown.text.contains(QStringLiteral("Error 62 : "))) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("source : mBIG.ReadArchiveIndex")));
@@ -315,7 +315,7 @@ TEST_F(BigEditorPageTest, AnEmptyTreeIsSavedAsAnArchiveWithoutEntries) {
 }
 
 TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
-    dialogs.expectMessage(2);
+    dialogs.expectMessage(Msg::Failure);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString file = source(QStringLiteral("gone.ini"), "soon gone");
     add(file, QStringLiteral("gone.ini"));
@@ -326,7 +326,7 @@ TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
 
     dialogs.answerSaveFile(target);
     press("cmdBSave");
-    ASSERT_EQ(messageNumbers(), std::vector<int>{2});
+    ASSERT_EQ(messageNumbers(), std::vector<int>{Msg::Failure});
     EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
     EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("source : mBIG.WriteArchive")));
     EXPECT_EQ(readBytes(target), "the user's archive");
@@ -385,8 +385,8 @@ TEST_F(BigEditorPageTest, TheExtractButtonFollowsTheClickedNode) {
 }
 
 TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
-    dialogs.expectMessage(1, 2);
-    dialogs.expectMessage(17);
+    dialogs.expectMessage(Msg::FileExists, 2);
+    dialogs.expectMessage(Msg::ExtractionDone);
     const QString path =
         writeArchive(QStringLiteral("same.big"),
                      {{"d\\x.ini", "first"}, {"e\\x.ini", "second"}, {"y.ini", "y"}, {"z.ini", ""}});
@@ -402,7 +402,7 @@ TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
     EXPECT_EQ(chooser.kind, DialogCall::Kind::Folder);
     EXPECT_EQ(chooser.text, QStringLiteral("Extract files in :"));
     // The second x.ini replaces the first, and so does y.ini the older one: message 1 each time.
-    ASSERT_EQ(messageNumbers(), (std::vector<int>{1, 1, 17}));
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{Msg::FileExists, Msg::FileExists, Msg::ExtractionDone}));
     const DialogCall exists = dialogs.messages()[0];
     EXPECT_EQ(exists.text, u"Le fichier spécifé existe déjà.\r\n\r\nFile : " + target + u"/x.ini");
     EXPECT_EQ(exists.title, QStringLiteral("Extraction de BIG"));
@@ -416,12 +416,12 @@ TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, ExtractingWithNothingTickedOrNoFolderWritesNothing) {
-    dialogs.expectMessage(17);
+    dialogs.expectMessage(Msg::ExtractionDone);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString target = folder.file(QStringLiteral("out"));
     QDir().mkpath(target);
     extractInto(target);
-    EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::ExtractionDone});
     EXPECT_TRUE(QDir(target).isEmpty());
 
     dialogs.clear();
@@ -469,7 +469,7 @@ TEST_F(BigEditorPageTest, HostileNamesNeverLeaveTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, RealArchivesOpenExtractAndSaveAgain) {
-    dialogs.expectMessage(17, 3);
+    dialogs.expectMessage(Msg::ExtractionDone, 3);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* file : {"bigf-small.big", "bigf-multiple-files.big", "big4-empty-entry.big"}) {
         SCOPED_TRACE(file);
@@ -492,7 +492,7 @@ TEST_F(BigEditorPageTest, RealArchivesOpenExtractAndSaveAgain) {
         TempFolder out;
         dialogs.clear();
         extractInto(out.path());
-        EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+        EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::ExtractionDone});
         for (const ArchiveEntry& entry : index)
             EXPECT_EQ(readBytes(extractionTargetPath(out.path(), entry.Name)),
                       original.mid(entry.Offset, entry.Size));

@@ -156,7 +156,7 @@ TEST_F(MessagesByLanguage, EachMessageShowsTheExactTextOfItsLanguage) {
         use(c.language);
         MessageFileName() = QStringLiteral("/m/a.ini");
         dialogs.answerMessage(MsgResult::Ok);
-        if (c.number == 2)
+        if (c.number == Msg::Failure)
             ShowFailure(full);
         else
             ShowTableMessage(c.number, QString::fromUtf8(c.value));

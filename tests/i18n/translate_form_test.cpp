@@ -138,9 +138,9 @@ TEST_F(TranslateFormTest, MessagesAreRefilledAndOnlyTranslatedOnesChange) {
     TranslateForm(languageFile(
         languageFileBytes(QStringLiteral("English"), {}, {QStringLiteral("5=Delete this replay?")})));
     dialogs.answerMessage(MsgResult::No);
-    dialogs.expectMessage(8);
-    ShowTableMessage(5);
-    ShowTableMessage(8);
+    dialogs.expectMessage(Msg::StartupOptionsSaved);
+    ShowTableMessage(Msg::DeleteReplayQuestion);
+    ShowTableMessage(Msg::StartupOptionsSaved);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Delete this replay?"));

@@ -366,7 +366,7 @@ TEST_F(InstallTest, TheDialogsCarryTheirNamesCaptionsAndKeys) {
 }
 
 TEST_F(InstallTest, OnlyTheSelectedEntriesAreInstalledAndInstallerFollowsTheSelection) {
-    dialogs.expectMessage(27);
+    dialogs.expectMessage(Msg::ModsInstalled);
     makeZip(archive, {{"One.big", "1"}, {"Two.big", "2"}, {"Three.big", "3"}});
     // A game folder that is gone is made again, as the player's folders are.
     ASSERT_TRUE(QDir(games.installFolder(Generals)).removeRecursively());
@@ -388,14 +388,14 @@ TEST_F(InstallTest, OnlyTheSelectedEntriesAreInstalledAndInstallerFollowsTheSele
         return dialog.result();
     });
     EXPECT_EQ(filesBelow(games.installFolder(Generals)), texts({"One.big=1", "Two.big=2"}));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{27});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::ModsInstalled});
     ASSERT_FALSE(dialogs.calls().empty());
     EXPECT_EQ(dialogs.calls().front().kind, DialogCall::Kind::OpenFile);
     EXPECT_EQ(dialogs.calls().front().filter, QStringLiteral("Fichiers compressés ZIP|*.zip"));
 }
 
 TEST_F(InstallTest, AMapIsInstalledOverItsExistingFolder) {
-    dialogs.expectMessage(20);
+    dialogs.expectMessage(Msg::MapsInstalled);
     const QString maps = environment().MapsFolder[Generals];
     test::writeBytes(joinPath(maps, QStringLiteral("desert/desert.map")), "old map");
     test::writeBytes(joinPath(maps, QStringLiteral("desert/notes.txt")), "kept");
@@ -408,7 +408,7 @@ TEST_F(InstallTest, AMapIsInstalledOverItsExistingFolder) {
     });
     EXPECT_EQ(filesBelow(maps),
               texts({"desert/Desert.tga=tga", "desert/desert.map=new map", "desert/notes.txt=kept"}));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{20});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::MapsInstalled});
 }
 
 TEST_F(InstallTest, ACancelledChoiceOrAnUnreadableArchiveClosesTheDialog) {
@@ -418,9 +418,9 @@ TEST_F(InstallTest, ACancelledChoiceOrAnUnreadableArchiveClosesTheDialog) {
 
     test::writeBytes(archive, "not a zip archive");
     dialogs.answerOpenFile(archive);
-    dialogs.expectMessage(23);
+    dialogs.expectMessage(Msg::NoReplayFound);
     EXPECT_FALSE(openInstallDialog(PackageKind::Replays, [this] { ++refreshed; }));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{23});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::NoReplayFound});
     EXPECT_EQ(refreshed, 0);
     for (const DialogCall& call : dialogs.calls())
         EXPECT_NE(call.kind, DialogCall::Kind::Modal);
@@ -453,7 +453,7 @@ TEST_F(InstallTest, ACopyThatFailsIsNamedAndNotReportedAsSuccess) {
 }
 
 TEST_F(InstallTest, AnInstalledReplayKeepsTheDateTheArchiveGivesIt) {
-    dialogs.expectMessage(22);
+    dialogs.expectMessage(Msg::ReplaysInstalled);
     const QDateTime played(QDate(2024, 9, 14), QTime(21, 7, 0));
     makeZip(archive, {{"Tournoi/Finale.rep", "rep", false, played, "secret"}});
     dialogs.answerInput(QStringLiteral("secret"));
@@ -494,7 +494,7 @@ protected:
 TEST_F(CommandLineTest, TheFileIsInstalledIntoTheChosenGameAndTheProgramEndsWithTheLastWindow) {
     dialogs.expectMessage(60);
     dialogs.expectMessage(61);
-    dialogs.expectMessage(20);
+    dialogs.expectMessage(Msg::MapsInstalled);
     const QString typed = joinPath(games.folder(), QStringLiteral("Mes Packs/Pack Désert.ZIP"));
     QDir().mkpath(QFileInfo(typed).path());
     makeZip(typed, {{"Maps/Desert/Desert.map", "map"}});
@@ -598,9 +598,9 @@ TEST_F(CommandLineTest, EachOptionOpensItsDialogForTheFile) {
 }
 
 TEST_F(InstallTest, TheDemoPackagesInstall) {
-    dialogs.expectMessage(20);
-    dialogs.expectMessage(22);
-    dialogs.expectMessage(27);
+    dialogs.expectMessage(Msg::MapsInstalled);
+    dialogs.expectMessage(Msg::ReplaysInstalled);
+    dialogs.expectMessage(Msg::ModsInstalled);
     const QString folder = joinPath(games.folder(), QStringLiteral("demo"));
     QString error;
     ASSERT_TRUE(writeInstallDemoArchives(folder, &error)) << error.toStdString();
@@ -623,7 +623,8 @@ TEST_F(InstallTest, TheDemoPackagesInstall) {
         });
         EXPECT_EQ(listed, texts(package.listed)) << package.file;
     }
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>({20, 22, 27}));
+    EXPECT_EQ(numbers(dialogs.messages()),
+              std::vector<int>({Msg::MapsInstalled, Msg::ReplaysInstalled, Msg::ModsInstalled}));
     const GameEnvironment& env = environment();
     for (const char* map : {"Col du Loup", "Delta", "Oasis"}) {
         const QString name = QString::fromUtf8(map);
@@ -706,7 +707,7 @@ TEST_F(InstallTest, ARefusedArchiveIsNamedAndLeavesTheTemporaryFolderEmpty) {
 
 // A replay sent alone is installed as such, asking before it replaces one of its name.
 TEST_F(InstallTest, AReplayGivenAloneIsCopiedAskingBeforeItReplacesOne) {
-    dialogs.expectMessage(22, 3);
+    dialogs.expectMessage(Msg::ReplaysInstalled, 3);
     const QString replays = environment().ReplaysFolder[Generals];
     const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
     test::writeBytes(sent, "new");
@@ -799,7 +800,7 @@ TEST_F(InstallTest, InstallsNeverWriteThroughALinkInTheGamesFolders) {
 // A replay sent by a friend, opened with the program: the replay option is chosen, and the replay
 // goes into the chosen game's replays folder, asking before it replaces one of its name.
 TEST_F(CommandLineTest, AReplayOnTheCommandLineIsCopiedIntoTheChosenGame) {
-    dialogs.expectMessage(22);
+    dialogs.expectMessage(Msg::ReplaysInstalled);
     const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
     test::writeBytes(sent, "new");
     const QString replays = environment().ReplaysFolder[BattleForMiddleEarth];

@@ -66,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
-    dialogs.expectMessage(8, 2);
+    dialogs.expectMessage(Msg::StartupOptionsSaved, 2);
     INIRuntime ini;
     ini.WriteINI(QStringLiteral("ZH"), QStringLiteral("Options"), QStringLiteral("noshellmap,,shaders"),
                  optionsFilePath());
@@ -99,7 +99,7 @@ TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
     toggleRow(list, 2);
     press("UserControl12");
     EXPECT_EQ(stored(QStringLiteral("ZHStartupOptions")), QStringLiteral(" -noshellmap -"));
-    EXPECT_EQ(dialogs.messages().back().number, 8);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::StartupOptionsSaved);
 
     environment().CurrentGame = Generals;
     page.LoadStartupOptions();
@@ -160,7 +160,7 @@ TEST_F(PagesTest, DeletingAModAsksFirst) {
     dialogs.answerMessage(MsgResult::No);
     press("UserControl110");
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Alpha.big")));
-    EXPECT_EQ(dialogs.messages().back().number, 25);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::DeleteModQuestion);
 
     clickRow(list, 0);
     dialogs.answerMessage(MsgResult::Yes);

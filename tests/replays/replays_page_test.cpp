@@ -372,7 +372,7 @@ TEST_F(ReplaysPageTest, DeletingAsksFirstAndOnlyYesDeletes) {
     press("CommandButton5");
     ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall question = dialogs.messages().back();
-    EXPECT_EQ(question.number, 5);
+    EXPECT_EQ(question.number, Msg::DeleteReplayQuestion);
     EXPECT_EQ(question.text, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce replay?"));
     EXPECT_EQ(question.style, MsgStyle::YesNoQuestion);
     EXPECT_TRUE(replayExists(QStringLiteral("Final.rep")));
@@ -745,7 +745,7 @@ TEST_F(ReplaysPageTest, TheKeyboardOpensRenamesDeletesAndGoesBack) {
     EXPECT_FALSE(replayExists(QStringLiteral("Final.rep")));
     EXPECT_EQ(titles(), QStringList({QStringLiteral("Duel")}));
     ASSERT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_EQ(dialogs.messages()[0].number, 5);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::DeleteReplayQuestion);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

@@ -366,7 +366,7 @@ TEST_F(InstallTest, AnEncryptedArchiveAsksForItsPassword) {
 }
 
 TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
-    dialogs.expectMessage(12);
+    dialogs.expectMessage(Msg::ShellMapInstallFailed);
     makeArchive("ShellMap1.map");
     // A link where the catalogue should be: it reads, but no write goes through it.
     const QString elsewhere = joinPath(games.folder(), QStringLiteral("elsewhere.ini"));
@@ -378,7 +378,7 @@ TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
         return cancel(form);
     });
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 12);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::ShellMapInstallFailed);
     EXPECT_EQ(dialogs.messages()[0].text,
               QStringLiteral("Erreur pendant l'installation de la ShellMap.\r\n\r\nCode d'erreur : 000"));
     EXPECT_EQ(dialogs.messages()[0].style, 0);
@@ -388,8 +388,8 @@ TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
 }
 
 TEST_F(InstallTest, TheInformationDialogNeedsANameAndReportsFailedWrites) {
-    dialogs.expectMessage(24);
-    dialogs.expectMessage(14);
+    dialogs.expectMessage(Msg::ShellMapNameMissing);
+    dialogs.expectMessage(Msg::ShellMapInfoNotSaved);
     writeCatalogueFile(ZeroHour, "[Global]\r\nCount=1\r\n[ShellMap0]\r\nDate=05/06/2024\r\n");
     currentCatalogue() = cataloguePath(ZeroHour);
     environment().CurrentGame = ZeroHour;
@@ -408,7 +408,7 @@ TEST_F(InstallTest, TheInformationDialogNeedsANameAndReportsFailedWrites) {
         EXPECT_EQ(dialogs.runModal(form), QDialog::Accepted);
     }
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 24);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::ShellMapNameMissing);
     EXPECT_EQ(dialogs.messages()[0].style, 48);
     EXPECT_EQ(value(ZeroHour, QStringLiteral("ShellMap0"), "Name"), QStringLiteral("Banquise"));
     EXPECT_EQ(value(ZeroHour, QStringLiteral("ShellMap0"), "URL"), QStringLiteral("http://"));
@@ -497,7 +497,7 @@ TEST_F(InstallTest, EveryControlCarriesItsNameAndTranslationKey) {
 // and gets no catalogue entry.
 TEST_F(InstallTest, AFailedStepIsReportedAndWritesNoCatalogueEntry) {
     dialogs.expectMessage(66);
-    dialogs.expectMessage(13);
+    dialogs.expectMessage(Msg::NoShellMapFound);
     dialogs.expectMessage(62);
     const QString maps = joinPath(install(Generals), QStringLiteral("Maps"));
     const struct {
