@@ -1,18 +1,18 @@
 #include "app/demo_environment.h"
 
+#include "app/demo/big_demo.h"
+#include "app/demo/csf_demo.h"
+#include "app/demo/install_demo.h"
+#include "app/demo/replay_demo.h"
+#include "app/demo/shellmap_demo.h"
 #include "big/big_archive.h"
-#include "big/big_demo.h"
 #include "core/game_environment.h"
 #include "core/ini_runtime.h"
 #include "core/paths.h"
 #include "core/registry_runtime.h"
 #include "core/safe_write.h"
-#include "csf/csf_demo.h"
-#include "install/install_demo.h"
 #include "launch/launch_game.h"
 #include "launch/startup_options.h"
-#include "replays/replay_demo.h"
-#include "shellmaps/shellmap_demo.h"
 
 #include <QDir>
 #include <QFile>

@@ -612,7 +612,7 @@ void Form1::saveLanguageFile() {
         ShowTableMessage(Msg::WriteFailed, saved.failure().path + u": " + saved.failure().reason);
         return;
     }
-    ShowTableMessage(0);
+    ShowTableMessage(Msg::OptionsSaved);
 }
 
 } // namespace marvok

@@ -142,7 +142,7 @@ StartupResult runStartup(const QStringList& arguments) {
     GameEnvironment& env = environment();
     readInstallFolders(registry(), env);
     if (!env.anyGameInstalled()) {
-        ShowTableMessage(16);
+        ShowTableMessage(Msg::NoGameDetected);
         return {};
     }
     composePlayerFolders(registry(), env);

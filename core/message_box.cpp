@@ -24,7 +24,7 @@ int ShowTableMessage(int number, const QString& value) {
 }
 
 int ShowFailure(const FailureDetails& failure) {
-    const MessageInfo& info = messageInfo(2);
+    const MessageInfo& info = messageInfo(Msg::Failure);
     FailureDetails shown = failure;
     // QFile says "Unknown error" when it has no text of its own; the system's text for the number
     // says more.

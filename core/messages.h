@@ -84,6 +84,33 @@ QHash<QString, QString>& CaptionStrings();
 
 // Numbers of the messages added to the original table, for clear errors the original passed over.
 namespace Msg {
+// The original table, 0 to 27.
+constexpr int OptionsSaved = 0;
+constexpr int FileExists = 1;
+constexpr int Failure = 2;
+constexpr int OverwriteQuestion = 3;
+constexpr int DeleteShellMapQuestion = 4;
+constexpr int DeleteReplayQuestion = 5;
+constexpr int StartupOptionsSaved = 8;
+constexpr int DeleteMapQuestion = 9;
+constexpr int ShellMapNeedsZeroHour = 10;
+constexpr int ShellMapNeedsGenerals = 11;
+constexpr int ShellMapInstallFailed = 12;
+constexpr int NoShellMapFound = 13;
+constexpr int ShellMapInfoNotSaved = 14;
+constexpr int ShellMapNotDeleted = 15;
+constexpr int NoGameDetected = 16;
+constexpr int ExtractionDone = 17;
+constexpr int CsfUnreadable = 18;
+constexpr int FileSaved = 19;
+constexpr int MapsInstalled = 20;
+constexpr int NoMapFound = 21;
+constexpr int ReplaysInstalled = 22;
+constexpr int NoReplayFound = 23;
+constexpr int ShellMapNameMissing = 24;
+constexpr int DeleteModQuestion = 25;
+constexpr int NoModFound = 26;
+constexpr int ModsInstalled = 27;
 constexpr int CannotEncodeName = 28;
 constexpr int ArchiveTooLarge = 29;
 constexpr int WriteFailed = 30;

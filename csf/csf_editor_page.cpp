@@ -512,7 +512,7 @@ QString CsfEditorPage::pathToWrite() {
         // Only the rows before the read failure are here: writing drops the others for good.
         return ShowTableMessage(Msg::CsfOverwritePartial, path) == MsgResult::Yes ? path : QString();
     }
-    switch (ShowTableMessage(3, path)) {
+    switch (ShowTableMessage(Msg::OverwriteQuestion, path)) {
     case MsgResult::Yes:
         return path;
     case MsgResult::No:

@@ -98,7 +98,7 @@ void StartupOptionsPage::save() {
         showWriteFailure(saved.failure());
         return;
     }
-    ShowTableMessage(8);
+    ShowTableMessage(Msg::StartupOptionsSaved);
 }
 
 ModsPage::ModsPage(QWidget* panel)
@@ -194,7 +194,7 @@ void ModsPage::deleteMod() {
     const QListWidgetItem* item = m_mods->currentItem();
     if (!item || !item->isSelected() || item->text().isEmpty())
         return;
-    if (ShowTableMessage(25) == MsgResult::Yes) {
+    if (ShowTableMessage(Msg::DeleteModQuestion) == MsgResult::Yes) {
         QString error;
         if (!deleteModArchive(environment().InstallFolder[environment().CurrentGame], item->text(), &error))
             ShowTableMessage(Msg::DeleteFailed, error);
@@ -269,7 +269,7 @@ void MapsPage::deleteMap() {
     if (!item || !item->isSelected())
         return;
     const QString name = item->text();
-    if (ShowTableMessage(9, name) != MsgResult::Yes)
+    if (ShowTableMessage(Msg::DeleteMapQuestion, name) != MsgResult::Yes)
         return;
     QString error;
     if (!deleteInstalledMap(environment().MapsFolder[environment().CurrentGame], name, &error))

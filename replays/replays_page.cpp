@@ -677,7 +677,7 @@ void ReplaysPage::deleteSelected() {
     const GameEnvironment& env = environment();
     const QString folder = env.ReplaysFolder[env.CurrentGame];
     const QString fileName = asReplay(row)->row().fileName;
-    if (ShowTableMessage(5) != MsgResult::Yes)
+    if (ShowTableMessage(Msg::DeleteReplayQuestion) != MsgResult::Yes)
         return;
     const Status deleted = deleteReplay(folder, fileName);
     if (!deleted)

@@ -218,7 +218,7 @@ void Form2::chooseOtherScreenshot() {
 
 void Form2::next() {
     if (!m_unpackedWhole) {
-        ShowTableMessage(13);
+        ShowTableMessage(Msg::NoShellMapFound);
         return;
     }
     const QString unpacked = temporaryFolder();
@@ -250,7 +250,7 @@ void Form2::next() {
         return;
     }
     if (!entry.succeeded()) {
-        ShowTableMessage(12, entry.writeResults);
+        ShowTableMessage(Msg::ShellMapInstallFailed, entry.writeResults);
         return;
     }
     accept();
@@ -319,7 +319,7 @@ void Form3::load() {
 
 void Form3::install() {
     if (m_name->text().isEmpty()) {
-        ShowTableMessage(24);
+        ShowTableMessage(Msg::ShellMapNameMissing);
         return;
     }
     chooseDefaultEntry();
@@ -330,7 +330,7 @@ void Form3::install() {
     results += ini.WriteINI(section, QStringLiteral("Description"), m_description->toPlainText(), catalogue);
     results += ini.WriteINI(section, QStringLiteral("URL"), m_webSite->text(), catalogue);
     if (results.contains(u'0')) {
-        ShowTableMessage(14, results);
+        ShowTableMessage(Msg::ShellMapInfoNotSaved, results);
         return;
     }
     if (m_listShellMaps)

@@ -112,7 +112,7 @@ void ShellMapsPage::deleteShellMap() {
     const QListWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected())
         return;
-    if (ShowTableMessage(4, item->text()) != MsgResult::Yes)
+    if (ShowTableMessage(Msg::DeleteShellMapQuestion, item->text()) != MsgResult::Yes)
         return;
     const GameKind game = m_game;
     RemoveShellMap(qint16(m_list->row(item) + 1), game);
@@ -142,7 +142,7 @@ bool RemoveShellMap(qint16 row, GameKind game) {
         detail = RemovalDetail::FolderLeft.arg(QDir::toNativeSeparators(result.path));
         break;
     }
-    ShowTableMessage(15, detail);
+    ShowTableMessage(Msg::ShellMapNotDeleted, detail);
     return false;
 }
 

@@ -9,8 +9,8 @@
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
 // a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms); a click on a 10 MB INI
 // entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms).
+#include "app/demo/big_demo.h"
 #include "big/big_archive.h"
-#include "big/big_demo.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
 #include "core/dialog_service.h"

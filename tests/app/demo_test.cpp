@@ -3,9 +3,9 @@
 #include "app/startup.h"
 #include "core/game_environment.h"
 #include "core/paths.h"
-#include "core/scripted_dialogs.h"
 #include "launch/launch_game.h"
 #include "tests/core/wine_prefix.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_files.h"
 
 #include <QFile>

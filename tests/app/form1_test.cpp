@@ -4,9 +4,9 @@
 #include "core/clickable_label.h"
 #include "core/ini_runtime.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,6 +176,7 @@ TEST_F(Form1Test, ControlsCarryTheirTranslationKeys) {
 }
 
 TEST_F(Form1Test, ProgramPageShowsAndStoresTheLanguageFile) {
+    dialogs.expectMessage(Msg::OptionsSaved);
     games = std::make_unique<GameSetup>();
     INIRuntime ini;
     const QString english = games->programFolder() + QStringLiteral("/English.lng");
@@ -211,11 +212,12 @@ TEST_F(Form1Test, ProgramPageShowsAndStoresTheLanguageFile) {
     RegistryRuntime store(games->store());
     EXPECT_EQ(store.GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")), english);
     ASSERT_FALSE(dialogs.messages().empty());
-    EXPECT_EQ(dialogs.messages().back().number, 0);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::OptionsSaved);
     EXPECT_EQ(dialogs.messages().back().style, 64);
 }
 
 TEST_F(Form1Test, SavingWithNoFileSelectedChoosesFrench) {
+    dialogs.expectMessage(Msg::OptionsSaved);
     open();
     EXPECT_TRUE(RegistryRuntime(games->store())
                     .SaveString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName"),
@@ -226,11 +228,12 @@ TEST_F(Form1Test, SavingWithNoFileSelectedChoosesFrench) {
     EXPECT_EQ(RegistryRuntime(games->store())
                   .GetString(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("TradFileName")),
               QString());
-    EXPECT_EQ(dialogs.messages().back().number, 0);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::OptionsSaved);
 }
 
 // The store cannot be written (a folder in its place): the failed write is said, not message 0.
 TEST_F(Form1Test, AFailedSaveOfTheLanguageFileIsReported) {
+    dialogs.expectMessage(30);
     open();
     QFile::remove(games->store());
     QDir().mkpath(games->store());
@@ -243,6 +246,7 @@ TEST_F(Form1Test, AFailedSaveOfTheLanguageFileIsReported) {
 }
 
 TEST_F(Form1Test, AboutBoxNamesTheTranslatorOnlyWhenThereIsOne) {
+    dialogs.expectMessage(-1, 2);
     open();
     click(child("Label49"));
     const QString withoutTranslator = dialogs.calls().back().text;

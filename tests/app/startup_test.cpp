@@ -1,9 +1,9 @@
 #include "app/form1.h"
 #include "app/startup.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/core/wine_prefix.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,11 +69,12 @@ TEST(Dispatch, CommandLineIsLowerCasedAndKeptAsTyped) {
 TEST(Startup, NoGameShowsMessage16AndOpensNoWindow) {
     GameSetup games({});
     ScriptedDialogService dialogs;
+    dialogs.expectMessage(Msg::NoGameDetected);
     const StartupResult result = runStartup(QString());
     EXPECT_FALSE(result.windowOpened);
     EXPECT_EQ(result.mainWindow, nullptr);
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 16);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::NoGameDetected);
     EXPECT_EQ(dialogs.messages()[0].title, QStringLiteral("Erreur"));
     EXPECT_EQ(dialogs.messages()[0].style, 16);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
@@ -133,6 +134,7 @@ TEST(Startup, ALaunchWithoutACatalogueStartsTheGame) {
 TEST(Startup, AFailedLaunchSaysWhyAndOpensTheMainWindow) {
     GameSetup games;
     ScriptedDialogService dialogs;
+    dialogs.expectMessage(71);
     const StartupResult result = runStartup(QStringList({QStringLiteral("/launch"), QStringLiteral("/zh")}));
     std::unique_ptr<Form1> window(result.mainWindow);
     ASSERT_EQ(dialogs.messages().size(), 1u);

@@ -138,6 +138,7 @@ TEST_F(BigEditorPageTest, WhatIsNotAnArchiveLeavesAnEmptyTree) {
 }
 
 TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
+    dialogs.expectMessage(Msg::Failure);
     const QString good = writeArchive(QStringLiteral("good.big"), kThree);
     page->openArchive(good);
     // An index that announces more entries than the file holds.
@@ -149,7 +150,7 @@ TEST_F(BigEditorPageTest, ABrokenIndexIsReportedAndThePageGoesOn) {
 
     ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall shown = dialogs.messages()[0];
-    EXPECT_EQ(shown.number, 2);
+    EXPECT_EQ(shown.number, Msg::Failure);
     EXPECT_EQ(shown.style, MsgStyle::Critical);
     // The file and the reason, in the details of message 2.
     EXPECT_TRUE(shown.text.contains(broken)) << shown.text.toStdString();
@@ -268,6 +269,7 @@ TEST_F(BigEditorPageTest, ANewArchiveMakesItsOwnFolders) {
 }
 
 TEST_F(BigEditorPageTest, ANameTheArchiveCannotHoldIsRefused) {
+    dialogs.expectMessage(28);
     press("cmdBNew");
     add(source(QStringLiteral("f.ini"), "f"), QStringLiteral("Карта\\f.ini"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
@@ -322,6 +324,7 @@ TEST_F(BigEditorPageTest, AnEmptyTreeIsSavedAsAnArchiveWithoutEntries) {
 }
 
 TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
+    dialogs.expectMessage(Msg::Failure);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString file = source(QStringLiteral("gone.ini"), "soon gone");
     add(file, QStringLiteral("gone.ini"));
@@ -332,7 +335,7 @@ TEST_F(BigEditorPageTest, AFailedSaveLeavesTheTargetAndTheTreeAsTheyWere) {
 
     dialogs.answerSaveFile(target);
     press("cmdBSave");
-    ASSERT_EQ(messageNumbers(), std::vector<int>{2});
+    ASSERT_EQ(messageNumbers(), std::vector<int>{Msg::Failure});
     EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
     EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("No such file or directory")));
     EXPECT_EQ(readBytes(target), "the user's archive");
@@ -391,6 +394,8 @@ TEST_F(BigEditorPageTest, TheExtractButtonFollowsTheClickedNode) {
 }
 
 TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
+    dialogs.expectMessage(Msg::FileExists, 2);
+    dialogs.expectMessage(Msg::ExtractionDone);
     const QString path =
         writeArchive(QStringLiteral("same.big"),
                      {{"d\\x.ini", "first"}, {"e\\x.ini", "second"}, {"y.ini", "y"}, {"z.ini", ""}});
@@ -406,7 +411,7 @@ TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
     EXPECT_EQ(chooser.kind, DialogCall::Kind::Folder);
     EXPECT_EQ(chooser.text, QStringLiteral("Extract files in :"));
     // The second x.ini replaces the first, and so does y.ini the older one: message 1 each time.
-    ASSERT_EQ(messageNumbers(), (std::vector<int>{1, 1, 17}));
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{Msg::FileExists, Msg::FileExists, Msg::ExtractionDone}));
     const DialogCall exists = dialogs.messages()[0];
     EXPECT_EQ(exists.text, u"Le fichier spécifé existe déjà.\r\n\r\nFile : " + target + u"/x.ini");
     EXPECT_EQ(exists.title, QStringLiteral("Extraction de BIG"));
@@ -420,11 +425,12 @@ TEST_F(BigEditorPageTest, ExtractionWritesTheTickedEntriesIntoTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, ExtractingWithNothingTickedOrNoFolderWritesNothing) {
+    dialogs.expectMessage(Msg::ExtractionDone);
     page->openArchive(writeArchive(QStringLiteral("three.big"), kThree));
     const QString target = folder.file(QStringLiteral("out"));
     QDir().mkpath(target);
     extractInto(target);
-    EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::ExtractionDone});
     EXPECT_TRUE(QDir(target).isEmpty());
 
     dialogs.clear();
@@ -435,6 +441,7 @@ TEST_F(BigEditorPageTest, ExtractingWithNothingTickedOrNoFolderWritesNothing) {
 }
 
 TEST_F(BigEditorPageTest, HostileNamesNeverLeaveTheChosenFolder) {
+    dialogs.expectMessage(50);
     // An entry whose data lies past the end of the file comes last.
     QByteArray bytes = archiveBytes({{"..\\..\\evil.ini", "1"},
                                      {"/etc/passwd", "2"},
@@ -471,6 +478,7 @@ TEST_F(BigEditorPageTest, HostileNamesNeverLeaveTheChosenFolder) {
 }
 
 TEST_F(BigEditorPageTest, RealArchivesOpenExtractAndSaveAgain) {
+    dialogs.expectMessage(Msg::ExtractionDone, 3);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* file : {"bigf-small.big", "bigf-multiple-files.big", "big4-empty-entry.big"}) {
         SCOPED_TRACE(file);
@@ -493,7 +501,7 @@ TEST_F(BigEditorPageTest, RealArchivesOpenExtractAndSaveAgain) {
         TempFolder out;
         dialogs.clear();
         extractInto(out.path());
-        EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+        EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::ExtractionDone});
         for (const ArchiveEntry& entry : index)
             EXPECT_EQ(readBytes(extractionTargetPath(out.path(), entry.Name)),
                       original.mid(entry.Offset, entry.Size));

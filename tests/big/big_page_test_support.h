@@ -3,8 +3,8 @@
 #include "big/big_archive.h"
 #include "big/big_editor_page.h"
 #include "controls/user_control1.h"
-#include "core/scripted_dialogs.h"
 #include "tests/big/big_test_support.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_files.h"
 
 #include <QTest>

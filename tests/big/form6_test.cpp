@@ -1,4 +1,4 @@
-#include "big/big_demo.h"
+#include "app/demo/big_demo.h"
 #include "big/form6.h"
 #include "core/game_environment.h"
 #include "core/paths.h"

@@ -1,4 +1,4 @@
-#include "big/big_demo.h"
+#include "app/demo/big_demo.h"
 #include "big/form6.h"
 #include "big/ini_highlighter.h"
 #include "big/text_entry.h"

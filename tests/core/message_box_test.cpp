@@ -1,8 +1,9 @@
 #include "core/message_box.h"
-#include "core/scripted_dialogs.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <cerrno>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace marvok;
@@ -24,10 +25,11 @@ const FailureDetails kFailure{53, QStringLiteral("Fichier introuvable"), QString
 } // namespace
 
 TEST_F(MessageBoxTest, Message1ShowsTheFileNameOnlyWithoutTranslation) {
+    dialogs.expectMessage(Msg::FileExists, 2);
     MessageFileName() = QStringLiteral("/x/a.ini");
-    ShowTableMessage(1);
+    ShowTableMessage(Msg::FileExists);
     MsgStrings()[1] = QStringLiteral("The file exists.");
-    ShowTableMessage(1);
+    ShowTableMessage(Msg::FileExists);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Le fichier spécifé existe déjà.\r\n\r\nFile : /x/a.ini"));
@@ -37,6 +39,7 @@ TEST_F(MessageBoxTest, Message1ShowsTheFileNameOnlyWithoutTranslation) {
 }
 
 TEST_F(MessageBoxTest, Message2AddsTheDetailsWithTheLabelsOfItsLanguage) {
+    dialogs.expectMessage(Msg::Failure, 2);
     ShowFailure(kFailure);
     MsgStrings()[2] = QStringLiteral("An error occurred.");
     ShowFailure(kFailure);
@@ -50,16 +53,17 @@ TEST_F(MessageBoxTest, Message2AddsTheDetailsWithTheLabelsOfItsLanguage) {
 }
 
 TEST_F(MessageBoxTest, TranslationsReplaceTheTextAndKeepTheButtons) {
+    dialogs.expectMessage(Msg::NoGameDetected);
     MsgStrings()[3] = QStringLiteral("Overwrite?");
     dialogs.answerMessage(MsgResult::Cancel);
-    EXPECT_EQ(ShowTableMessage(3, QStringLiteral("/x/a.csf")), MsgResult::Cancel);
+    EXPECT_EQ(ShowTableMessage(Msg::OverwriteQuestion, QStringLiteral("/x/a.csf")), MsgResult::Cancel);
     MsgStrings()[16] = QString(); // an empty translation falls back to French
-    ShowTableMessage(16);
+    ShowTableMessage(Msg::NoGameDetected);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Overwrite?"));
     EXPECT_EQ(shown[0].style, 35);
-    EXPECT_EQ(shown[1].number, 16);
+    EXPECT_EQ(shown[1].number, Msg::NoGameDetected);
     EXPECT_EQ(shown[1].title, QStringLiteral("Erreur"));
     EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("Impossible de détecter")));
 }
@@ -67,21 +71,25 @@ TEST_F(MessageBoxTest, TranslationsReplaceTheTextAndKeepTheButtons) {
 TEST_F(MessageBoxTest, TheButtonPressedIsTheResult) {
     dialogs.answerMessage(MsgResult::Yes);
     dialogs.answerMessage(MsgResult::No);
-    EXPECT_EQ(ShowTableMessage(5), MsgResult::Yes);
-    EXPECT_EQ(ShowTableMessage(5), MsgResult::No);
+    EXPECT_EQ(ShowTableMessage(Msg::DeleteReplayQuestion), MsgResult::Yes);
+    EXPECT_EQ(ShowTableMessage(Msg::DeleteReplayQuestion), MsgResult::No);
     EXPECT_EQ(dialogs.messages()[0].style, 36);
     EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce replay?"));
-    // Unanswered, a question takes its safe choice.
-    EXPECT_EQ(ShowTableMessage(25), MsgResult::No);
-    EXPECT_EQ(ShowTableMessage(3, QStringLiteral("f")), MsgResult::Cancel);
+    // Unanswered, a question fails the test and takes its safe choice.
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ShowTableMessage(Msg::DeleteModQuestion), MsgResult::No),
+                            "unexpected message box 25");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(ShowTableMessage(Msg::OverwriteQuestion, QStringLiteral("f")), MsgResult::Cancel),
+        "unexpected message box 3");
 }
 
 TEST(MessageTable, ValuesGoWhereTheTextSays) {
-    EXPECT_EQ(messageText(3, QStringLiteral("a.csf")),
+    EXPECT_EQ(messageText(Msg::OverwriteQuestion, QStringLiteral("a.csf")),
               QStringLiteral("Le fichier a.csf existe déjà. Êtes-vous sûr de vouloir l'écraser?"));
-    EXPECT_EQ(messageText(4, QStringLiteral("Zeph")),
+    EXPECT_EQ(messageText(Msg::DeleteShellMapQuestion, QStringLiteral("Zeph")),
               QStringLiteral("Êtes-vous sûr de vouloir supprimer la ShellMap \"Zeph\"?"));
-    EXPECT_EQ(messageText(19, QStringLiteral("a.csf")), QStringLiteral("a.csf enregistré avec succès."));
+    EXPECT_EQ(messageText(Msg::FileSaved, QStringLiteral("a.csf")),
+              QStringLiteral("a.csf enregistré avec succès."));
     EXPECT_TRUE(messageInfo(6).text.isEmpty());
     EXPECT_TRUE(messageInfo(7).text.isEmpty());
     for (int number :
@@ -90,6 +98,7 @@ TEST(MessageTable, ValuesGoWhereTheTextSays) {
 }
 
 TEST_F(MessageBoxTest, TheDetailsCarryTheSystemsReason) {
+    dialogs.expectMessage(Msg::Failure, 5);
     struct Case {
         FailureDetails failure;
         const char* description; // as shown
@@ -123,9 +132,13 @@ TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
     MsgStrings()[2] = QStringLiteral("Failed (%1).");
     CaptionStrings().insert(QStringLiteral("FailureDetails"), QStringLiteral("Details:"));
     CaptionStrings().insert(QStringLiteral("FailureError"), QStringLiteral("Error"));
-    ShowTableMessage(1);
-    ShowTableMessage(9, QStringLiteral("<b>Carte‹</b>"));
-    ShowTableMessage(19, QStringLiteral("a.csf"));
+    dialogs.expectMessage(Msg::FileExists);
+    dialogs.expectMessage(Msg::FileSaved);
+    dialogs.expectMessage(Msg::Failure);
+    dialogs.answerMessage(MsgResult::No);
+    ShowTableMessage(Msg::FileExists);
+    ShowTableMessage(Msg::DeleteMapQuestion, QStringLiteral("<b>Carte‹</b>"));
+    ShowTableMessage(Msg::FileSaved, QStringLiteral("a.csf"));
     ShowFailure(kFailure);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 4u);
@@ -138,13 +151,15 @@ TEST_F(MessageBoxTest, ATranslationWithRoomForTheValueGetsIt) {
 }
 
 TEST_F(MessageBoxTest, TitlesOfTheirOwnAreTranslatedToo) {
+    dialogs.expectMessage(Msg::NoGameDetected, 2);
     EXPECT_TRUE(captionTextKeys().contains(QStringLiteral("MsgTitle16")));
     EXPECT_FALSE(captionTextKeys().contains(QStringLiteral("MsgTitle15"))); // the program's title
     EXPECT_EQ(frenchCaptionText(QStringLiteral("MsgTitle4")), QStringLiteral("Supprimer une ShellMap"));
-    ShowTableMessage(16);
+    ShowTableMessage(Msg::NoGameDetected);
     CaptionStrings().insert(QStringLiteral("MsgTitle16"), QStringLiteral("Error"));
-    ShowTableMessage(16);
-    ShowTableMessage(5); // no title of its own
+    ShowTableMessage(Msg::NoGameDetected);
+    dialogs.answerMessage(MsgResult::No);
+    ShowTableMessage(Msg::DeleteReplayQuestion); // no title of its own
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Erreur"));

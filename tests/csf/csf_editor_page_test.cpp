@@ -1,10 +1,10 @@
 #include "controls/user_control1.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "csf/csf_editor_page.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/failing_writes.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -210,6 +210,7 @@ TEST_F(CsfPageTest, TheLanguageBoxOffersFourCodesAndNothingIsSelectedAtStart) {
 }
 
 TEST_F(CsfPageTest, ThePageStateTableRowByRow) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString saved = file("saved.csf");
     const QString opened = writeTable("three.csf", threeRows());
     struct Step {
@@ -298,6 +299,7 @@ TEST_F(CsfPageTest, ChoisirShowsTheRowsOfTheChosenFile) {
     EXPECT_EQ(value()->toPlainText(), QStringLiteral("Quitter"));
 
     // Cancelling the dialog changes nothing; the next dialog starts at the current file.
+    dialogs.answerOpenFile(QString());
     press("UserControl11");
     EXPECT_EQ(dialogs.calls().back().initialPath, target);
     EXPECT_EQ(page->table(), threeRows());
@@ -306,6 +308,7 @@ TEST_F(CsfPageTest, ChoisirShowsTheRowsOfTheChosenFile) {
 }
 
 TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
+    dialogs.expectMessage(Msg::FileSaved, 6);
     struct Case {
         int code;
         const char* shown;
@@ -325,7 +328,7 @@ TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
         tapShift(name());
         dialogs.answerMessage(MsgResult::Yes);
         press("cmdCSave");
-        EXPECT_EQ(messageNumbers(), (std::vector<int>{3, 19})) << c.code;
+        EXPECT_EQ(messageNumbers(), (std::vector<int>{Msg::OverwriteQuestion, Msg::FileSaved})) << c.code;
         EXPECT_EQ(quint8(readBytes(target).at(20)), c.code);
         dialogs.clear();
     }
@@ -346,6 +349,12 @@ TEST_F(CsfPageTest, TheLanguageByteSelectsItsEntryAndSavingKeepsIt) {
 }
 
 TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
+    dialogs.expectMessage(Msg::CsfUnreadable);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(Msg::CsfUnreadable);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(Msg::CsfUnreadable);
+    dialogs.expectMessage(Msg::FileSaved);
     open(writeTable("korean.csf", threeRows(), 8));
     QByteArray cut = tableBytes(threeRows(), 2);
     cut.chop(3); // the last string runs past the end
@@ -371,18 +380,23 @@ TEST_F(CsfPageTest, AFileThatCannotBeReadGivesMessage18AndItsFirstRows) {
 
     // A table with no string is read to its end: message 18 alone, and saving over it asks as usual.
     open(writeTable("empty.csf", {}, 3));
-    EXPECT_EQ(dialogs.messages().back().number, 18);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::CsfUnreadable);
     EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, Msg::CsfPartialRead);
     EXPECT_EQ(language()->currentText(), QStringLiteral("Français"));
     press("cmdCAdd");
     dialogs.answerMessage(MsgResult::Yes);
     press("cmdCSave");
     EXPECT_EQ(messageNumbers().back(), 19);
-    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
+    EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, Msg::OverwriteQuestion);
 }
 
 // Saving over a file read only in part asks first, saying what is lost; No writes nothing.
 TEST_F(CsfPageTest, APartlyReadFileIsNeverOverwrittenSilently) {
+    dialogs.expectMessage(Msg::CsfUnreadable);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(Msg::CsfUnreadable);
+    dialogs.expectMessage(34);
+    dialogs.expectMessage(Msg::FileSaved, 2);
     QByteArray cut = tableBytes(threeRows(), 3);
     cut.chop(3);
     writeBytes(file("cut.csf"), cut);
@@ -411,7 +425,7 @@ TEST_F(CsfPageTest, APartlyReadFileIsNeverOverwrittenSilently) {
             type(value(), QStringLiteral("!"));
             dialogs.answerMessage(MsgResult::Yes);
             press("cmdCSave");
-            EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, 3);
+            EXPECT_EQ(dialogs.messages()[dialogs.messages().size() - 2].number, Msg::OverwriteQuestion);
         }
     }
 }
@@ -447,6 +461,7 @@ TEST_F(CsfPageTest, EveryKeyReleaseCopiesTheTextsIntoTheSelectedRow) {
 }
 
 TEST_F(CsfPageTest, TextThatIsOnlyShownReachesTheFileUnchanged) {
+    dialogs.expectMessage(Msg::FileSaved);
     // Line breaks as CR LF, a non-breaking space and a lone CR: a text box would change them.
     const QString awkward = QStringLiteral("Ligne 1\r\nLigne\u00A02 :\rfin");
     CsfTable table = threeRows();
@@ -465,6 +480,7 @@ TEST_F(CsfPageTest, TextThatIsOnlyShownReachesTheFileUnchanged) {
 }
 
 TEST_F(CsfPageTest, AjouterAddsNameNonameWithText) {
+    dialogs.expectMessage(Msg::FileSaved);
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     EXPECT_EQ(dialogs.calls()[0].kind, DialogCall::Kind::SaveFile);
@@ -483,12 +499,13 @@ TEST_F(CsfPageTest, AjouterAddsNameNonameWithText) {
     const CsfEntry added = row(QStringLiteral("NAME:NONAME"), QStringLiteral("TEXT"));
     EXPECT_EQ(read.table, CsfTable({added, added}));
     EXPECT_EQ(read.language, 0);
-    EXPECT_EQ(messageNumbers(), std::vector<int>{19});
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::FileSaved});
     EXPECT_EQ(dialogs.messages()[0].text, file("new.csf") + QStringLiteral(" enregistré avec succès."));
     EXPECT_EQ(dialogs.messages()[0].style, MsgStyle::Information);
 }
 
 TEST_F(CsfPageTest, ANewFileAfterAnOpenedOneStartsEmpty) {
+    dialogs.expectMessage(Msg::FileSaved);
     open(writeTable("three.csf", threeRows()));
     clickLine(0);
     dialogs.answerSaveFile(file("fresh.csf"));
@@ -503,6 +520,7 @@ TEST_F(CsfPageTest, ANewFileAfterAnOpenedOneStartsEmpty) {
 }
 
 TEST_F(CsfPageTest, AjouterAtTheRowLimitSaysSo) {
+    dialogs.expectMessage(32);
     CsfTable full(CsfMaxRows, row(QStringLiteral("L"), QStringLiteral("t")));
     open(writeTable("full.csf", full));
     ASSERT_EQ(list()->count(), CsfMaxRows);
@@ -516,6 +534,7 @@ TEST_F(CsfPageTest, AjouterAtTheRowLimitSaysSo) {
 }
 
 TEST_F(CsfPageTest, SupprimerRemovesTheSelectedRowAndLine) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = writeTable("three.csf", threeRows());
     open(target);
     // Nothing selected: nothing happens.
@@ -574,13 +593,15 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
         clickLine(0);
         type(value(), QStringLiteral("!"));
         dialogs.answerMessage(c.result);
-        if (c.otherPath)
-            dialogs.answerSaveFile(file(c.otherPath));
+        if (c.result == MsgResult::No)
+            dialogs.answerSaveFile(c.otherPath ? file(c.otherPath) : QString()); // empty: cancelled
+        if (c.writesTarget || c.writesOther)
+            dialogs.expectMessage(Msg::FileSaved);
         press("cmdCSave");
 
         ASSERT_GE(dialogs.messages().size(), 1u) << c.answer;
         const DialogCall question = dialogs.messages()[0];
-        EXPECT_EQ(question.number, 3);
+        EXPECT_EQ(question.number, Msg::OverwriteQuestion);
         EXPECT_EQ(question.text,
                   u"Le fichier " + target + u" existe déjà. Êtes-vous sûr de vouloir l'écraser?");
         EXPECT_EQ(question.style, MsgStyle::YesNoCancelQuestion);
@@ -621,6 +642,7 @@ TEST_F(CsfPageTest, EnregistrerOnAnExistingFileFollowsTheAnswerToMessage3) {
 }
 
 TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
+    dialogs.expectMessage(91, 2);
     dialogs.answerSaveFile(file("new.csf"));
     press("cmdCNew");
     press("cmdCAdd");
@@ -639,6 +661,7 @@ TEST_F(CsfPageTest, WithoutALanguageNothingIsWrittenAndThePageSaysWhy) {
 }
 
 TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = writeTable("three.csf", threeRows());
     const QByteArray before = readBytes(target);
     open(target);
@@ -667,6 +690,7 @@ TEST_F(CsfPageTest, AnnulerDropsTheEditsWithoutWriting) {
 }
 
 TEST_F(CsfPageTest, UnicodeTextIsShownEditedAndWrittenWhole) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString mixed = QStringLiteral("Привет € œ “citation” 한국어 😀");
     CsfTable table = threeRows();
     table[0] = row(QStringLiteral("MENU:Über"), mixed);
@@ -685,6 +709,7 @@ TEST_F(CsfPageTest, UnicodeTextIsShownEditedAndWrittenWhole) {
 }
 
 TEST_F(CsfPageTest, WrtsRowsAreEditedAndStayWrts) {
+    dialogs.expectMessage(Msg::FileSaved);
     CsfTable table = threeRows();
     table[2].HasExtra = true;
     table[2].Extra = QByteArrayLiteral("vquit01");
@@ -701,6 +726,8 @@ TEST_F(CsfPageTest, WrtsRowsAreEditedAndStayWrts) {
 }
 
 TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
+    dialogs.expectMessage(28);
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = writeTable("three.csf", threeRows());
     const QByteArray before = readBytes(target);
     open(target);
@@ -725,6 +752,8 @@ TEST_F(CsfPageTest, ALabelNameOutsideWindows1252IsRefused) {
 }
 
 TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
+    dialogs.expectMessage(30);
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = games.folder() + QStringLiteral("/missing/folder/new.csf");
     dialogs.answerSaveFile(target);
     press("cmdCNew");
@@ -746,6 +775,7 @@ TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
 }
 
 TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
+    dialogs.expectMessage(Msg::FileSaved);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
         const QString copy = file(name);
@@ -785,6 +815,7 @@ TEST_F(CsfPageTest, TheRealTablesOpenAndTheKoreanOneShowsHangul) {
 }
 
 TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = writeTable("menu.csf", threeRows());
     dialogs.answerSaveFile(file("MENU.CSF"));
     press("cmdCNew");
@@ -792,8 +823,8 @@ TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
     language()->setCurrentIndex(0);
     dialogs.answerMessage(MsgResult::Yes);
     press("cmdCSave");
-    EXPECT_EQ(messageNumbers(), (std::vector<int>{3, 19}));
-    EXPECT_EQ(dialogs.messages()[0].text, messageText(3, target));
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{Msg::OverwriteQuestion, Msg::FileSaved}));
+    EXPECT_EQ(dialogs.messages()[0].text, messageText(Msg::OverwriteQuestion, target));
     EXPECT_EQ(ReadCsf(target).table.size(), 1);
     EXPECT_EQ(QDir(games.folder()).entryList({QStringLiteral("*.csf"), QStringLiteral("*.CSF")}, QDir::Files),
               QStringList{QStringLiteral("menu.csf")});
@@ -801,6 +832,7 @@ TEST_F(CsfPageTest, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
 
 // Every action that would drop unsaved edits asks Save / Discard / Cancel first; Cancel keeps all.
 TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
+    dialogs.expectMessage(Msg::FileSaved, 4);
     enum class Action { Annuler, Choisir, Nouveau, CloseWindow };
     enum class Answer { NotAsked, Save, Discard, Cancel };
     struct Case {
@@ -906,6 +938,7 @@ TEST_F(CsfPageTest, UnsavedEditsAreGuardedByEveryActionThatDropsThem) {
 
 // The real tables, opened and saved unchanged on the page, give their bytes back.
 TEST_F(CsfPageTest, ARealTableSavedUnchangedKeepsItsBytes) {
+    dialogs.expectMessage(Msg::FileSaved, 2);
     MARVOK_REQUIRE_REAL_FIXTURES();
     for (const char* name : {"zh-mod-english.csf", "bfme-korean.csf"}) {
         const QString original = test::realFixturesFolder() + u'/' + QString::fromLatin1(name);
@@ -922,7 +955,7 @@ TEST_F(CsfPageTest, ARealTableSavedUnchangedKeepsItsBytes) {
         EXPECT_FALSE(page->hasUnsavedEdits()) << name;
         dialogs.answerMessage(MsgResult::Yes);
         press("cmdCSave");
-        EXPECT_EQ(messageNumbers(), (std::vector<int>{3, 19})) << name;
+        EXPECT_EQ(messageNumbers(), (std::vector<int>{Msg::OverwriteQuestion, Msg::FileSaved})) << name;
         EXPECT_TRUE(readBytes(copy) == readBytes(original)) << name;
     }
 }
@@ -1027,6 +1060,7 @@ TEST_F(CsfPageTest, TheSearchBoxFiltersByLabelOrText) {
 
 // Changed rows are marked until saved; a row edited back to its text is not.
 TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target = writeTable("three.csf", threeRows());
     open(target);
     clickLine(1);
@@ -1052,6 +1086,7 @@ TEST_F(CsfPageTest, ChangedRowsAreMarkedUntilSaved) {
 
 // A "WRTS" row shows its sound name and edits it; other rows have nothing to edit there.
 TEST_F(CsfPageTest, AWrtsRowShowsAndEditsItsSoundName) {
+    dialogs.expectMessage(Msg::FileSaved);
     const QString target =
         writeTable("wrts.csf", {{QStringLiteral("SPEECH:Hi"), QStringLiteral("Hi"), true, "hi.wav"},
                                 row(QStringLiteral("GUI:Ok"), QStringLiteral("Ok"))});
@@ -1170,6 +1205,7 @@ TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
     type(value(), QStringLiteral("!"));
     const std::optional<QString> outcome = test::runWithFileSizeLimit(4096, [this] {
         dialogs.answerMessage(MsgResult::Yes);
+        dialogs.expectMessage(30);
         press("cmdCSave");
         return QStringLiteral("%1|%2|%3")
             .arg(messageNumbers().back())

@@ -1,9 +1,9 @@
 #include "app/form1.h"
 #include "app/startup.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "csf/csf_editor_page.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

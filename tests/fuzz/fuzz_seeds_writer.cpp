@@ -1,7 +1,7 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
+#include "app/demo/big_demo.h"
 #include "big/big_archive.h"
-#include "big/big_demo.h"
 #include "core/ini_runtime.h"
 #include "core/registry_runtime.h"
 #include "csf/csf_file.h"

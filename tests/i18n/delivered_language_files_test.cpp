@@ -111,5 +111,6 @@ TEST(DeliveredLanguageFiles, FrenchIsNotAppliedButDescribesEveryOption) {
         EXPECT_FALSE(french->value(QStringLiteral("LNG"), option).isEmpty()) << option.toStdString();
     EXPECT_TRUE(french->value(QStringLiteral("LNG"), QStringLiteral("win")).contains(u"fenêtre"));
     expectEveryMessage("Francais.lng", *french);
-    EXPECT_EQ(french->value(QStringLiteral("MsgStrings"), QStringLiteral("2")), messageInfo(2).text);
+    EXPECT_EQ(french->value(QStringLiteral("MsgStrings"), QStringLiteral("2")),
+              messageInfo(Msg::Failure).text);
 }

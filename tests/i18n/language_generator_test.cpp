@@ -1,12 +1,12 @@
 #include "app/startup.h"
 #include "controls/user_control1.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "core/text_codec.h"
 #include "i18n/language_generator.h"
 #include "tests/app/app_fixture.h"
 #include "tests/i18n/every_window.h"
 #include "tests/i18n/i18n_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -128,6 +128,9 @@ TEST_F(GeneratorTest, ListsEveryKeyOnceWithItsFrenchCaptionAndSavesTheTemplate) 
 }
 
 TEST_F(GeneratorTest, AnExtraWordLetsTheWindowsLoadAndTranslateThemselves) {
+    // Loaded windows ask for files on the way; each dialog is cancelled.
+    for (int i = 0; i < 3; ++i)
+        dialogs.answerOpenFile(QString());
     generate(QStringLiteral("/genlanfile extra"));
     EXPECT_EQ(generator->status(), QStringLiteral("Finished"));
     const QStringList lines = generator->lines();

@@ -6,13 +6,13 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/progress_window.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "i18n/qt_language.h"
 #include "i18n/translate_form.h"
 #include "tests/app/app_fixture.h"
 #include "tests/i18n/every_window.h"
 #include "tests/i18n/i18n_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -156,7 +156,7 @@ TEST_F(MessagesByLanguage, EachMessageShowsTheExactTextOfItsLanguage) {
         use(c.language);
         MessageFileName() = QStringLiteral("/m/a.ini");
         dialogs.answerMessage(MsgResult::Ok);
-        if (c.number == 2)
+        if (c.number == Msg::Failure)
             ShowFailure(full);
         else
             ShowTableMessage(c.number, QString::fromUtf8(c.value));

@@ -5,7 +5,6 @@
 #include "controls/vorn_controls.h"
 #include "core/ini_runtime.h"
 #include "core/message_box.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "i18n/language_file.h"
 #include "i18n/translate_form.h"
@@ -13,6 +12,7 @@
 #include "shellmaps/shellmap_dialogs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/i18n/i18n_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -137,8 +137,10 @@ TEST_F(TranslateFormTest, MessagesAreRefilledAndOnlyTranslatedOnesChange) {
     SmallWindow small;
     TranslateForm(languageFile(
         languageFileBytes(QStringLiteral("English"), {}, {QStringLiteral("5=Delete this replay?")})));
-    ShowTableMessage(5);
-    ShowTableMessage(8);
+    dialogs.answerMessage(MsgResult::No);
+    dialogs.expectMessage(Msg::StartupOptionsSaved);
+    ShowTableMessage(Msg::DeleteReplayQuestion);
+    ShowTableMessage(Msg::StartupOptionsSaved);
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Delete this replay?"));

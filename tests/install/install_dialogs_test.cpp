@@ -1,15 +1,15 @@
+#include "app/demo/install_demo.h"
 #include "big/big_archive.h"
 #include "controls/user_control1.h"
 #include "controls/vorn_controls.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/safe_write.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
-#include "install/install_demo.h"
 #include "install/install_dialogs.h"
 #include "shellmaps/shellmap_install.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/widget_actions.h"
 
 #include <QComboBox>
@@ -257,6 +257,9 @@ TEST_P(PackageCases, ListAndInstallIntoTheCurrentGame) {
     makeZip(world.archive, row.contents);
     const QString target = InstallWorld::targetOf(row.kind, ZeroHour);
     const QStringList before = world.everything();
+    const int empty = row.kind == PackageKind::Maps ? 21 : row.kind == PackageKind::Replays ? 23 : 26;
+    const int success = row.kind == PackageKind::Maps ? 20 : row.kind == PackageKind::Replays ? 22 : 27;
+    world.dialogs.expectMessage(row.listed.empty() ? empty : success);
 
     QStringList listed;
     const bool installed = world.open(row.kind, [&](QDialog& dialog) {
@@ -264,8 +267,6 @@ TEST_P(PackageCases, ListAndInstallIntoTheCurrentGame) {
         return installAll(dialog, listName(row.kind));
     });
 
-    const int empty = row.kind == PackageKind::Maps ? 21 : row.kind == PackageKind::Replays ? 23 : 26;
-    const int success = row.kind == PackageKind::Maps ? 20 : row.kind == PackageKind::Replays ? 22 : 27;
     EXPECT_EQ(listed, texts(row.listed));
     EXPECT_EQ(filesBelow(target), texts(row.installed));
     EXPECT_EQ(installed, !row.listed.empty());
@@ -365,6 +366,7 @@ TEST_F(InstallTest, TheDialogsCarryTheirNamesCaptionsAndKeys) {
 }
 
 TEST_F(InstallTest, OnlyTheSelectedEntriesAreInstalledAndInstallerFollowsTheSelection) {
+    dialogs.expectMessage(Msg::ModsInstalled);
     makeZip(archive, {{"One.big", "1"}, {"Two.big", "2"}, {"Three.big", "3"}});
     // A game folder that is gone is made again, as the player's folders are.
     ASSERT_TRUE(QDir(games.installFolder(Generals)).removeRecursively());
@@ -386,13 +388,14 @@ TEST_F(InstallTest, OnlyTheSelectedEntriesAreInstalledAndInstallerFollowsTheSele
         return dialog.result();
     });
     EXPECT_EQ(filesBelow(games.installFolder(Generals)), texts({"One.big=1", "Two.big=2"}));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{27});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::ModsInstalled});
     ASSERT_FALSE(dialogs.calls().empty());
     EXPECT_EQ(dialogs.calls().front().kind, DialogCall::Kind::OpenFile);
     EXPECT_EQ(dialogs.calls().front().filter, QStringLiteral("Fichiers compressés ZIP|*.zip"));
 }
 
 TEST_F(InstallTest, AMapIsInstalledOverItsExistingFolder) {
+    dialogs.expectMessage(Msg::MapsInstalled);
     const QString maps = environment().MapsFolder[Generals];
     test::writeBytes(joinPath(maps, QStringLiteral("desert/desert.map")), "old map");
     test::writeBytes(joinPath(maps, QStringLiteral("desert/notes.txt")), "kept");
@@ -405,23 +408,26 @@ TEST_F(InstallTest, AMapIsInstalledOverItsExistingFolder) {
     });
     EXPECT_EQ(filesBelow(maps),
               texts({"desert/Desert.tga=tga", "desert/desert.map=new map", "desert/notes.txt=kept"}));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{20});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::MapsInstalled});
 }
 
 TEST_F(InstallTest, ACancelledChoiceOrAnUnreadableArchiveClosesTheDialog) {
+    dialogs.answerOpenFile(QString()); // cancelled
     EXPECT_FALSE(openInstallDialog(PackageKind::Maps, [this] { ++refreshed; }));
     EXPECT_TRUE(dialogs.messages().empty());
 
     test::writeBytes(archive, "not a zip archive");
     dialogs.answerOpenFile(archive);
+    dialogs.expectMessage(Msg::NoReplayFound);
     EXPECT_FALSE(openInstallDialog(PackageKind::Replays, [this] { ++refreshed; }));
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{23});
+    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>{Msg::NoReplayFound});
     EXPECT_EQ(refreshed, 0);
     for (const DialogCall& call : dialogs.calls())
         EXPECT_NE(call.kind, DialogCall::Kind::Modal);
 }
 
 TEST_F(InstallTest, ACopyThatFailsIsNamedAndNotReportedAsSuccess) {
+    dialogs.expectMessage(62, 2);
     const QString replays = environment().ReplaysFolder[Generals];
     // A folder where the second replay should go: it cannot be replaced by a file.
     QDir().mkpath(joinPath(replays, QStringLiteral("b.rep")));
@@ -447,6 +453,7 @@ TEST_F(InstallTest, ACopyThatFailsIsNamedAndNotReportedAsSuccess) {
 }
 
 TEST_F(InstallTest, AnInstalledReplayKeepsTheDateTheArchiveGivesIt) {
+    dialogs.expectMessage(Msg::ReplaysInstalled);
     const QDateTime played(QDate(2024, 9, 14), QTime(21, 7, 0));
     makeZip(archive, {{"Tournoi/Finale.rep", "rep", false, played, "secret"}});
     dialogs.answerInput(QStringLiteral("secret"));
@@ -485,6 +492,9 @@ protected:
 
 // Started as "marvok <file>": the path as typed, in quotes because it holds a blank.
 TEST_F(CommandLineTest, TheFileIsInstalledIntoTheChosenGameAndTheProgramEndsWithTheLastWindow) {
+    dialogs.expectMessage(60);
+    dialogs.expectMessage(61);
+    dialogs.expectMessage(Msg::MapsInstalled);
     const QString typed = joinPath(games.folder(), QStringLiteral("Mes Packs/Pack Désert.ZIP"));
     QDir().mkpath(QFileInfo(typed).path());
     makeZip(typed, {{"Maps/Desert/Desert.map", "map"}});
@@ -588,6 +598,9 @@ TEST_F(CommandLineTest, EachOptionOpensItsDialogForTheFile) {
 }
 
 TEST_F(InstallTest, TheDemoPackagesInstall) {
+    dialogs.expectMessage(Msg::MapsInstalled);
+    dialogs.expectMessage(Msg::ReplaysInstalled);
+    dialogs.expectMessage(Msg::ModsInstalled);
     const QString folder = joinPath(games.folder(), QStringLiteral("demo"));
     QString error;
     ASSERT_TRUE(writeInstallDemoArchives(folder, &error)) << error.toStdString();
@@ -610,7 +623,8 @@ TEST_F(InstallTest, TheDemoPackagesInstall) {
         });
         EXPECT_EQ(listed, texts(package.listed)) << package.file;
     }
-    EXPECT_EQ(numbers(dialogs.messages()), std::vector<int>({20, 22, 27}));
+    EXPECT_EQ(numbers(dialogs.messages()),
+              std::vector<int>({Msg::MapsInstalled, Msg::ReplaysInstalled, Msg::ModsInstalled}));
     const GameEnvironment& env = environment();
     for (const char* map : {"Col du Loup", "Delta", "Oasis"}) {
         const QString name = QString::fromUtf8(map);
@@ -679,6 +693,7 @@ TEST_F(InstallTest, ATemporaryFolderThatIsALinkIsReplacedNeverFollowed) {
 // An archive made to fill the disk is refused before anything is written, named in the message, and the
 // temporary folder is left empty.
 TEST_F(InstallTest, ARefusedArchiveIsNamedAndLeavesTheTemporaryFolderEmpty) {
+    dialogs.expectMessage(65);
     makeZip(archive, {{"zeros.rep", QByteArray(100 << 20, '\0')}, {"ok.rep", "ok"}});
     test::writeBytes(joinPath(temporaryFolder(), QStringLiteral("Stale/Stale.map")), "old archive");
     EXPECT_FALSE(open(PackageKind::Replays, [](QDialog& dialog) { return dialog.result(); }));
@@ -692,6 +707,7 @@ TEST_F(InstallTest, ARefusedArchiveIsNamedAndLeavesTheTemporaryFolderEmpty) {
 
 // A replay sent alone is installed as such, asking before it replaces one of its name.
 TEST_F(InstallTest, AReplayGivenAloneIsCopiedAskingBeforeItReplacesOne) {
+    dialogs.expectMessage(Msg::ReplaysInstalled, 3);
     const QString replays = environment().ReplaysFolder[Generals];
     const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
     test::writeBytes(sent, "new");
@@ -745,6 +761,7 @@ TEST_F(InstallTest, AReplayGivenAloneIsCopiedAskingBeforeItReplacesOne) {
 
 // A link in the game's folders where an entry goes is never written through.
 TEST_F(InstallTest, InstallsNeverWriteThroughALinkInTheGamesFolders) {
+    dialogs.expectMessage(62, 3);
     const QString outside = joinPath(games.folder(), QStringLiteral("outside"));
     test::writeBytes(joinPath(outside, QStringLiteral("file.rep")), "outside");
     const struct {
@@ -783,6 +800,7 @@ TEST_F(InstallTest, InstallsNeverWriteThroughALinkInTheGamesFolders) {
 // A replay sent by a friend, opened with the program: the replay option is chosen, and the replay
 // goes into the chosen game's replays folder, asking before it replaces one of its name.
 TEST_F(CommandLineTest, AReplayOnTheCommandLineIsCopiedIntoTheChosenGame) {
+    dialogs.expectMessage(Msg::ReplaysInstalled);
     const QString sent = joinPath(games.folder(), QStringLiteral("Finale.rep"));
     test::writeBytes(sent, "new");
     const QString replays = environment().ReplaysFolder[BattleForMiddleEarth];

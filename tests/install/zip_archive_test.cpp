@@ -1,10 +1,10 @@
 #include "install/zip_archive.h"
 
 #include "core/dialog_service.h"
-#include "core/scripted_dialogs.h"
 #include "core/text_codec.h"
 #include "install/package_install.h"
 #include "tests/support/failing_writes.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "controls/user_control1.h"
 #include "core/ini_runtime.h"
 #include "core/messages.h"
-#include "core/scripted_dialogs.h"
 #include "launch/launch_pages.h"
 #include "launch/startup_options.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +66,7 @@ protected:
 } // namespace
 
 TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
+    dialogs.expectMessage(Msg::StartupOptionsSaved, 2);
     INIRuntime ini;
     ini.WriteINI(QStringLiteral("ZH"), QStringLiteral("Options"), QStringLiteral("noshellmap,,shaders"),
                  optionsFilePath());
@@ -98,7 +99,7 @@ TEST_F(PagesTest, StartupOptionsAreListedTickedAndStored) {
     toggleRow(list, 2);
     press("UserControl12");
     EXPECT_EQ(stored(QStringLiteral("ZHStartupOptions")), QStringLiteral(" -noshellmap -"));
-    EXPECT_EQ(dialogs.messages().back().number, 8);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::StartupOptionsSaved);
 
     environment().CurrentGame = Generals;
     page.LoadStartupOptions();
@@ -159,7 +160,7 @@ TEST_F(PagesTest, DeletingAModAsksFirst) {
     dialogs.answerMessage(MsgResult::No);
     press("UserControl110");
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Alpha.big")));
-    EXPECT_EQ(dialogs.messages().back().number, 25);
+    EXPECT_EQ(dialogs.messages().back().number, Msg::DeleteModQuestion);
 
     clickRow(list, 0);
     dialogs.answerMessage(MsgResult::Yes);

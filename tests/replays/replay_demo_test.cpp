@@ -1,4 +1,4 @@
-#include "replays/replay_demo.h"
+#include "app/demo/replay_demo.h"
 
 #include "replays/replay_list.h"
 #include "replays/replay_players.h"

@@ -4,12 +4,12 @@
 #include "core/clickable_label.h"
 #include "core/messages.h"
 #include "core/safe_write.h"
-#include "core/scripted_dialogs.h"
 #include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 #include "replays/replay_players.h"
 #include "replays/replay_writer.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -375,7 +375,7 @@ TEST_F(ReplaysPageTest, DeletingAsksFirstAndOnlyYesDeletes) {
     press("CommandButton5");
     ASSERT_EQ(dialogs.messages().size(), 1u);
     const DialogCall question = dialogs.messages().back();
-    EXPECT_EQ(question.number, 5);
+    EXPECT_EQ(question.number, Msg::DeleteReplayQuestion);
     EXPECT_EQ(question.text, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce replay?"));
     EXPECT_EQ(question.style, MsgStyle::YesNoQuestion);
     EXPECT_TRUE(replayExists(QStringLiteral("Final.rep")));
@@ -423,6 +423,10 @@ TEST_F(ReplaysPageTest, RenamingInPlaceRenamesTheFile) {
 }
 
 TEST_F(ReplaysPageTest, ARefusedTitleIsExplainedAndTheRowKeepsItsTitle) {
+    dialogs.expectMessage(35, 2);
+    dialogs.expectMessage(36, 16);
+    dialogs.expectMessage(37, 3);
+    dialogs.expectMessage(38);
     struct Case {
         QString title;
         int message;
@@ -528,6 +532,7 @@ TEST_F(ReplaysPageTest, RowsWhoseFileChangedBehindThePageAreReadAgainBeforeAnyCo
 }
 
 TEST_F(ReplaysPageTest, FileSystemRefusalsAreReportedAndTheListReadAgain) {
+    dialogs.expectMessage(38);
     addReplay(QStringLiteral("Match"), "03maps/alpine assault", kDuel);
     page->ListReplays();
     // A name longer than the file system allows: the rename fails with the system's reason.
@@ -755,11 +760,12 @@ TEST_F(ReplaysPageTest, TheKeyboardOpensRenamesDeletesAndGoesBack) {
     EXPECT_FALSE(replayExists(QStringLiteral("Final.rep")));
     EXPECT_EQ(titles(), QStringList({QStringLiteral("Duel")}));
     ASSERT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_EQ(dialogs.messages()[0].number, 5);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::DeleteReplayQuestion);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 TEST_F(ReplaysPageTest, TheMenuOpensTheFolderAndCopiesTheReplayElsewhere) {
+    dialogs.expectMessage(102);
     addReplay(QStringLiteral("Duel"), "03maps/alpine assault", kDuel);
     page->ListReplays();
     FolderOpener opener;

@@ -126,6 +126,8 @@ TEST(CatalogueChanges, RemovingAndAddingKeepEveryOtherLineAndNeverOverwrite) {
     for (const CatalogueCase& c : cases) {
         SCOPED_TRACE(c.what);
         test::ShellMapWorld world;
+        if (c.message)
+            world.dialogs.expectMessage(c.message);
         environment().CurrentGame = Generals;
         const QString maps = joinPath(world.install(Generals), QStringLiteral("Maps"));
         const auto expand = [&](QByteArray text) {
@@ -161,6 +163,7 @@ TEST(CatalogueChanges, RemovingAndAddingKeepEveryOtherLineAndNeverOverwrite) {
 
 TEST(CatalogueChanges, AnUnreadableCatalogueIsNeverTakenForAnEmptyOne) {
     test::ShellMapWorld world;
+    world.dialogs.expectMessage(Msg::ShellMapCatalogueUnusable);
     environment().CurrentGame = Generals;
     QDir().mkpath(cataloguePath(Generals));
     const QString archive = joinPath(world.games.folder(), QStringLiteral("pack.zip"));

@@ -1,7 +1,7 @@
+#include "app/demo/shellmap_demo.h"
 #include "core/paths.h"
 #include "install/zip_archive.h"
 #include "shellmaps/shellmap_catalogue.h"
-#include "shellmaps/shellmap_demo.h"
 #include "shellmaps/shellmap_install.h"
 #include "shellmaps/shellmaps_page.h"
 #include "tests/shellmaps/shellmap_fixture.h"

@@ -197,6 +197,8 @@ TEST(InstallTable, TheMapFileChoosesTheGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ShellMapWorld world;
+        if (c.refusal != 0)
+            world.dialogs.expectMessage(c.refusal);
         const QString zip = joinPath(world.games.folder(), QStringLiteral("pack.zip"));
         std::vector<ZipEntry> entries = {{"Pack/shot.jpg", jpegBytes(Qt::green), {}}};
         if (!c.map.isEmpty())
@@ -242,6 +244,7 @@ TEST(InstallTable, TheMapFileChoosesTheGame) {
 }
 
 TEST_F(InstallTest, TheRefusalOfAGameNotInstalledNamesIt) {
+    dialogs.expectMessage(40);
     makeArchive("ShellMap1.map");
     environment().InstallFolder[BattleForMiddleEarth].clear();
     runInstallation([](QDialog& form) {
@@ -363,6 +366,7 @@ TEST_F(InstallTest, AnEncryptedArchiveAsksForItsPassword) {
 }
 
 TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
+    dialogs.expectMessage(Msg::ShellMapInstallFailed);
     makeArchive("ShellMap1.map");
     // A link where the catalogue should be: it reads, but no write goes through it.
     const QString elsewhere = joinPath(games.folder(), QStringLiteral("elsewhere.ini"));
@@ -374,7 +378,7 @@ TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
         return cancel(form);
     });
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 12);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::ShellMapInstallFailed);
     EXPECT_EQ(dialogs.messages()[0].text,
               QStringLiteral("Erreur pendant l'installation de la ShellMap.\r\n\r\nCode d'erreur : 000"));
     EXPECT_EQ(dialogs.messages()[0].style, 0);
@@ -384,6 +388,8 @@ TEST_F(InstallTest, FailedWritesAreReportedWithTheirDigits) {
 }
 
 TEST_F(InstallTest, TheInformationDialogNeedsANameAndReportsFailedWrites) {
+    dialogs.expectMessage(Msg::ShellMapNameMissing);
+    dialogs.expectMessage(Msg::ShellMapInfoNotSaved);
     writeCatalogueFile(ZeroHour, "[Global]\r\nCount=1\r\n[ShellMap0]\r\nDate=05/06/2024\r\n");
     currentCatalogue() = cataloguePath(ZeroHour);
     environment().CurrentGame = ZeroHour;
@@ -402,7 +408,7 @@ TEST_F(InstallTest, TheInformationDialogNeedsANameAndReportsFailedWrites) {
         EXPECT_EQ(dialogs.runModal(form), QDialog::Accepted);
     }
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].number, 24);
+    EXPECT_EQ(dialogs.messages()[0].number, Msg::ShellMapNameMissing);
     EXPECT_EQ(dialogs.messages()[0].style, 48);
     EXPECT_EQ(value(ZeroHour, QStringLiteral("ShellMap0"), "Name"), QStringLiteral("Banquise"));
     EXPECT_EQ(value(ZeroHour, QStringLiteral("ShellMap0"), "URL"), QStringLiteral("http://"));
@@ -490,6 +496,9 @@ TEST_F(InstallTest, EveryControlCarriesItsNameAndTranslationKey) {
 // A ShellMap that could not be unpacked whole, or whose folder or files could not be made, is reported
 // and gets no catalogue entry.
 TEST_F(InstallTest, AFailedStepIsReportedAndWritesNoCatalogueEntry) {
+    dialogs.expectMessage(66);
+    dialogs.expectMessage(Msg::NoShellMapFound);
+    dialogs.expectMessage(62);
     const QString maps = joinPath(install(Generals), QStringLiteral("Maps"));
     const struct {
         const char* what;

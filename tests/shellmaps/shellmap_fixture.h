@@ -1,8 +1,8 @@
 #pragma once
 // A program folder and installed games in a temporary folder, the scripted dialog service, and ways to
 // lay out catalogues, entry folders and archives and to read back what is on disk.
-#include "core/scripted_dialogs.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QColor>
 #include <QSize>

@@ -139,7 +139,7 @@ TEST_F(PageTest, DeleteAsksFirstAndKeepsTheCatalogueOfEveryGame) {
         dialogs.answerMessage(MsgResult::No);
         press("CommandButton2");
         const DialogCall question = lastMessage();
-        EXPECT_EQ(question.number, 4);
+        EXPECT_EQ(question.number, Msg::DeleteShellMapQuestion);
         EXPECT_EQ(question.text, QStringLiteral("Êtes-vous sûr de vouloir supprimer la ShellMap \"B\"?"));
         EXPECT_EQ(question.style, 36);
         EXPECT_EQ(question.title, QStringLiteral("Supprimer une ShellMap"));
@@ -148,7 +148,7 @@ TEST_F(PageTest, DeleteAsksFirstAndKeepsTheCatalogueOfEveryGame) {
         clickRow(1);
         dialogs.answerMessage(MsgResult::Yes);
         press("CommandButton2");
-        EXPECT_EQ(lastMessage().number, 4); // and no failure after it
+        EXPECT_EQ(lastMessage().number, Msg::DeleteShellMapQuestion); // and no failure after it
         EXPECT_EQ(rows(), texts({"A", "C"}));
         EXPECT_EQ(mapsContent(game), texts({"ZephShellMap0:A", "ZephShellMap1:C"}));
         const QString catalogue = cataloguePath(game);
@@ -215,6 +215,7 @@ TEST(PageRemoval, ARefusedRemovalChangesNothing) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         test::ShellMapWorld world;
+        world.dialogs.expectMessage(Msg::ShellMapNotDeleted);
         threeEntries(world, Generals);
         refusal.prepare(world);
         const QStringList before = world.snapshot(Generals);
@@ -222,7 +223,7 @@ TEST(PageRemoval, ARefusedRemovalChangesNothing) {
         EXPECT_FALSE(RemoveShellMap(refusal.row, Generals));
         ASSERT_EQ(world.dialogs.messages().size(), 1u);
         const DialogCall message = world.dialogs.messages().front();
-        EXPECT_EQ(message.number, 15);
+        EXPECT_EQ(message.number, Msg::ShellMapNotDeleted);
         EXPECT_EQ(message.text, u"Erreur dans la suppression de la shellmap : " + refusal.detail);
         EXPECT_EQ(message.style, 16);
         EXPECT_EQ(message.title, QStringLiteral("Marvok 2"));

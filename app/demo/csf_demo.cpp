@@ -1,4 +1,4 @@
-#include "csf/csf_demo.h"
+#include "app/demo/csf_demo.h"
 
 #include "core/paths.h"
 #include "csf/csf_file.h"

@@ -1,8 +1,10 @@
 #pragma once
-// A DialogService for tests: it records every call and answers from queues filled by the test. An
-// unanswered question box answers with its safe choice (Cancel, or No), a file or folder dialog is
-// cancelled, and a modal window without a queued driver is rejected; `unexpected` counts those.
+// A DialogService for tests: it records every call and answers from queues filled by the test. A
+// test states every dialog it expects, OK-only boxes included (expectMessage); any other dialog fails
+// the test, naming the call. The unexpected call still gets its safe answer (Cancel or No, a cancelled
+// file or folder dialog, a rejected modal window) so the test goes on; `unexpected` counts those.
 #include "core/dialog_service.h"
+#include "core/messages.h"
 
 #include <QStringList>
 #include <deque>
@@ -31,7 +33,15 @@ public:
     ScriptedDialogService();
     ~ScriptedDialogService() override;
 
+    // The next message box that asks a question (or, when no OK box is expected, the next box at all)
+    // answers `result`.
     void answerMessage(int result) { m_messageAnswers.push_back(result); }
+    // Message `number` (-1: a box outside the table) is shown with OK alone, `times` times; OK boxes
+    // come in the order they are expected. One still expected when the service ends fails the test.
+    void expectMessage(int number, int times = 1) {
+        m_expectedOkBoxes.insert(m_expectedOkBoxes.end(), times, number);
+    }
+    // A cancelled dialog is stated with an empty path.
     void answerOpenFile(const QString& path) { m_openAnswers.push_back(path); }
     // Answers the next several-files dialog (recorded as an OpenFile call); without it, that dialog
     // takes the next answerOpenFile().
@@ -58,10 +68,12 @@ public:
     int runModal(QDialog& dialog) override;
 
 private:
-    template <typename T> T take(std::deque<T>& queue, T fallback);
+    template <typename T> T take(std::deque<T>& queue, T fallback, const DialogCall& call);
+    void reportUnexpected(const DialogCall& call);
 
     std::vector<DialogCall> m_calls;
     std::deque<int> m_messageAnswers;
+    std::deque<int> m_expectedOkBoxes;
     std::deque<QString> m_openAnswers;
     std::deque<QStringList> m_openSeveralAnswers;
     std::deque<QString> m_saveAnswers;

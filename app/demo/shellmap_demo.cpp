@@ -1,4 +1,4 @@
-#include "shellmaps/shellmap_demo.h"
+#include "app/demo/shellmap_demo.h"
 
 #include "core/paths.h"
 #include "core/safe_write.h"

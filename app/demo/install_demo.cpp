@@ -1,4 +1,4 @@
-#include "install/install_demo.h"
+#include "app/demo/install_demo.h"
 
 #include "big/big_archive.h"
 #include "core/paths.h"

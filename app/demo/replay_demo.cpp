@@ -1,4 +1,4 @@
-#include "replays/replay_demo.h"
+#include "app/demo/replay_demo.h"
 
 #include "core/paths.h"
 #include "core/safe_write.h"

@@ -1,4 +1,4 @@
-#include "big/big_demo.h"
+#include "app/demo/big_demo.h"
 
 #include "big/big_archive.h"
 #include "core/paths.h"
