@@ -660,7 +660,10 @@ void BigEditorPage::save() {
     WindowProgress progress;
     if (const Status written = WriteArchive(path, list, &progress); !written) {
         // The archive on disk is as it was; the tree keeps the changes so that nothing is lost.
-        reportFailure(written.failure());
+        if (const Failure& failure = written.failure(); failure.action == FailedAction::Write)
+            ShowWriteFailure(failure);
+        else
+            reportFailure(failure);
         return;
     }
     // Saved over the open archive: its index must describe the new file, or be dropped.
@@ -751,11 +754,11 @@ void BigEditorPage::extract() {
         ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), folder, ExtractionLayout::Flat,
                        &progress, [](const QString& target) {
                            MessageFileName() = target;
-                           ShowTableMessage(1);
+                           ShowTableMessage(Msg::FileExists);
                        });
     progress.hide();
     if (report.skipped.isEmpty()) {
-        ShowTableMessage(17);
+        ShowTableMessage(Msg::ExtractionDone);
         return;
     }
     // Telling of success when entries were left out would hide the loss.

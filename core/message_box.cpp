@@ -2,6 +2,8 @@
 
 #include "core/dialog_service.h"
 
+#include <QDir>
+
 namespace marvok {
 namespace {
 
@@ -31,6 +33,11 @@ int ShowFailure(const FailureDetails& failure) {
     if (shown.number != 0 && (shown.description.isEmpty() || shown.description == u"Unknown error"))
         shown.description = systemErrorText(shown.number);
     return ShowMessage(2, info.text, info.style, info.title, shown);
+}
+
+int ShowWriteFailure(const Failure& failure) {
+    return ShowTableMessage(Msg::WriteFailed,
+                            QDir::toNativeSeparators(failure.path) + u": " + failure.reason);
 }
 
 int ShowFailure(const Failure& failure) {

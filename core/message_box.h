@@ -18,5 +18,7 @@ int ShowTableMessage(int number, const QString& value = QString());
 int ShowFailure(const FailureDetails& failure);
 // Message 2 for a failure of the file-system or format code: the system's reason and the file.
 int ShowFailure(const Failure& failure);
+// The save that failed (the existing file unchanged), with the file and the system's reason.
+int ShowWriteFailure(const Failure& failure);
 
 } // namespace marvok

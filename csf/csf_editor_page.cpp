@@ -555,7 +555,7 @@ bool CsfEditorPage::save() {
         return false;
     }
     // The file on disk is as it was and the edits stay; the system's reason says why.
-    ShowTableMessage(Msg::WriteFailed, written.failure().describe());
+    ShowWriteFailure(written.failure());
     return false;
 }
 

@@ -579,8 +579,9 @@ TEST_F(BigEditorPageTest, AMillionEntriesAreShownFolderByFolder) {
     data->child(5)->setCheckState(0, Qt::Checked);
     const QString target = folder.file(QStringLiteral("out"));
     QDir().mkpath(target);
+    dialogs.expectMessage(Msg::ExtractionDone);
     extractInto(target);
-    EXPECT_EQ(messageNumbers(), std::vector<int>{17});
+    EXPECT_EQ(messageNumbers(), std::vector<int>{Msg::ExtractionDone});
     const QStringList extracted = QDir(target).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(extracted.size(), 1000);
     EXPECT_EQ(extracted.front(), QStringLiteral("Unit5000.ini"));
@@ -697,13 +698,14 @@ TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWri
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
     for (const QString& path : {target, fresh}) {
         dialogs.answerSaveFile(path);
+        dialogs.expectMessage(Msg::WriteFailed);
         press("cmdBSave");
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    // Message 2 with the system's reason, each time; the tree kept for another try.
-    ASSERT_EQ(messageNumbers(), (std::vector<int>{2, 2}));
+    // The failed save's own message with the system's reason, each time; the tree kept for another try.
+    ASSERT_EQ(messageNumbers(), (std::vector<int>{Msg::WriteFailed, Msg::WriteFailed}));
     for (const DialogCall& call : dialogs.messages())
         EXPECT_TRUE(call.text.contains(QStringLiteral("File too large"))) << call.text.toStdString();
     EXPECT_TRUE(button("cmdBSave")->isVisible());

@@ -762,7 +762,7 @@ TEST_F(CsfPageTest, AFailedWriteShowsMessage30WithTheReasonAndThePageGoesOn) {
     press("cmdCSave");
     ASSERT_EQ(messageNumbers(), std::vector<int>{Msg::WriteFailed});
     EXPECT_EQ(dialogs.messages()[0].text,
-              messageText(Msg::WriteFailed, u"cannot write " + target + u": No such file or directory"));
+              messageText(Msg::WriteFailed, target + u": No such file or directory"));
     EXPECT_FALSE(QFile::exists(target));
     // Nothing is lost: the rows are still there to save elsewhere.
     EXPECT_FALSE(child("cmdCSave")->isHidden());
@@ -1213,9 +1213,8 @@ TEST_F(CsfPageTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheEdits) {
             .arg(page->hasUnsavedEdits());
     });
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome,
-              QStringLiteral("%1|%2|1")
-                  .arg(Msg::WriteFailed)
-                  .arg(messageText(Msg::WriteFailed, u"cannot write " + target + u": File too large")));
+    EXPECT_EQ(*outcome, QStringLiteral("%1|%2|1")
+                            .arg(Msg::WriteFailed)
+                            .arg(messageText(Msg::WriteFailed, target + u": File too large")));
     EXPECT_EQ(readBytes(target), before);
 }

@@ -103,10 +103,10 @@ QStringList ScriptedDialogService::openFiles(const QString& title, const QString
     m_calls.push_back({DialogCall::Kind::OpenFile, -1, {}, 0, title, filter, initialPath, {}});
     // A one-file answer serves too: one file chosen.
     if (m_openSeveralAnswers.empty() && !m_openAnswers.empty()) {
-        const QString path = take(m_openAnswers, QString());
+        const QString path = take(m_openAnswers, QString(), m_calls.back());
         return path.isEmpty() ? QStringList() : QStringList{path};
     }
-    return take(m_openSeveralAnswers, QStringList());
+    return take(m_openSeveralAnswers, QStringList(), m_calls.back());
 }
 
 QString ScriptedDialogService::saveFile(const QString& title, const QString& filter,
