@@ -4,6 +4,7 @@
 #include "big/window_progress.h"
 #include "controls/control_factory.h"
 #include "controls/cool_file_box.h"
+#include "controls/page_layout.h"
 #include "controls/user_control1.h"
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
@@ -28,9 +29,6 @@
 namespace marvok {
 namespace {
 
-// The page sits below the panel's title.
-constexpr int kTop = 48;
-
 constexpr int KeyRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 constexpr int SerialRole = Qt::UserRole + 2;
@@ -48,7 +46,6 @@ constexpr int kListedFailures = 15;
 // larger archive makes a folder's nodes when it is expanded.
 constexpr qsizetype kExpandAllLimit = 20000;
 
-enum class Flag { Off, On, Same };
 using enum Flag;
 
 struct StateFlags {
@@ -64,11 +61,6 @@ constexpr StateFlags kStates[] = {
     {On, Off, Same, Off, Off, Off, Off},    // saved
     {On, Off, Same, Off, On, Off, Off},     // cancelled
 };
-
-void setFlag(Flag flag, void (QWidget::*set)(bool), QWidget* widget) {
-    if (flag != Same)
-        (widget->*set)(flag == On);
-}
 
 bool isSeparator(QChar c) {
     return c == u'\\' || c == u'/';
@@ -126,7 +118,7 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     , m_add(makeButton(this, "cmdBAdd", "Ajouter", "Add", {276, 372, 116, 21}))
     , m_delete(makeButton(this, "cmdBDelete", "Supprimer", "Delete", {402, 372, 116, 21})) {
     setObjectName(QStringLiteral("BigEditorPage"));
-    setGeometry(0, kTop, panel->width(), panel->height() - kTop);
+    setGeometry(0, PageTop, panel->width(), panel->height() - PageTop);
 
     CoolFileBox::Properties properties;
     properties.ShowFiles = true;
@@ -306,13 +298,13 @@ bool BigEditorPage::eventFilter(QObject* watched, QEvent* event) {
 
 void BigEditorPage::applyState(State state) {
     const StateFlags& flags = kStates[state];
-    setFlag(flags.newShown, &QWidget::setVisible, m_newArchive);
-    setFlag(flags.saveShown, &QWidget::setVisible, m_saveButton);
-    setFlag(flags.saveEnabled, &QWidget::setEnabled, m_saveButton);
-    setFlag(flags.cancelShown, &QWidget::setVisible, m_cancelButton);
-    setFlag(flags.extractEnabled, &QWidget::setEnabled, m_extract);
-    setFlag(flags.addEnabled, &QWidget::setEnabled, m_add);
-    setFlag(flags.deleteEnabled, &QWidget::setEnabled, m_delete);
+    applyFlag(flags.newShown, &QWidget::setVisible, m_newArchive);
+    applyFlag(flags.saveShown, &QWidget::setVisible, m_saveButton);
+    applyFlag(flags.saveEnabled, &QWidget::setEnabled, m_saveButton);
+    applyFlag(flags.cancelShown, &QWidget::setVisible, m_cancelButton);
+    applyFlag(flags.extractEnabled, &QWidget::setEnabled, m_extract);
+    applyFlag(flags.addEnabled, &QWidget::setEnabled, m_add);
+    applyFlag(flags.deleteEnabled, &QWidget::setEnabled, m_delete);
 }
 
 QString BigEditorPage::nodeKey(const QTreeWidgetItem* node) {

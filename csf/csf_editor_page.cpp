@@ -1,6 +1,7 @@
 #include "csf/csf_editor_page.h"
 
 #include "controls/control_factory.h"
+#include "controls/page_layout.h"
 #include "controls/user_control1.h"
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
@@ -32,9 +33,6 @@
 namespace marvok {
 namespace {
 
-// The page sits below the panel's title.
-constexpr int kTop = 48;
-
 // The file dialogs' filter names; hidden captions carry them so that language files translate them.
 const char kOpenFilterName[] = "Fichier CSF";
 const char kSaveAsFilterName[] = "Fichiers CSF";
@@ -45,7 +43,6 @@ const QString kNewText = QStringLiteral("TEXT");
 const char kOtherLanguage[] = "Autre langue (code %1)";
 constexpr int kOfferedLanguages = int(std::size(CsfLanguageCodes));
 
-enum class Flag { Off, On, Same, WhileRows };
 using enum Flag;
 
 struct StateFlags {
@@ -67,11 +64,6 @@ constexpr StateFlags kStates[] = {
     {On, Off, Same, Off, Off, Off, On, Same},     // cancelled
     {Same, Same, Same, Same, Same, On, Same, On}, // line clicked
 };
-
-void setFlag(Flag flag, bool whileRows, void (QWidget::*set)(bool), QWidget* widget) {
-    if (flag != Same)
-        (widget->*set)(flag == On || (flag == WhileRows && whileRows));
-}
 
 // A line longer than this is shown as several blocks of the box, each one marked as continuing the
 // line before it. The box lays out only the blocks it shows, so a row of millions of characters
@@ -244,7 +236,7 @@ CsfEditorPage::CsfEditorPage(QWidget* panel)
     , m_search(new QLineEdit(this))
     , m_sound(new QLineEdit(this)) {
     setObjectName(QStringLiteral("CsfEditorPage"));
-    setGeometry(0, kTop, panel->width(), panel->height() - kTop);
+    setGeometry(0, PageTop, panel->width(), panel->height() - PageTop);
 
     makeLabel(this, "Label42", "Fichier CSF :", "CSFFile", {16, 0, 90, 22});
     m_path->setObjectName(QStringLiteral("Text3"));
@@ -357,15 +349,15 @@ void CsfEditorPage::attachLanguageCodes() {
 void CsfEditorPage::applyState(State state) {
     const StateFlags& flags = kStates[state];
     const bool rows = m_list->count() > 0;
-    setFlag(flags.newShown, rows, &QWidget::setVisible, m_newFile);
-    setFlag(flags.saveShown, rows, &QWidget::setVisible, m_saveButton);
-    setFlag(flags.saveEnabled, rows, &QWidget::setEnabled, m_saveButton);
-    setFlag(flags.cancelShown, rows, &QWidget::setVisible, m_cancel);
-    setFlag(flags.addEnabled, rows, &QWidget::setEnabled, m_add);
-    setFlag(flags.deleteEnabled, rows, &QWidget::setEnabled, m_delete);
-    setFlag(flags.chooseEnabled, rows, &QWidget::setEnabled, m_choose);
-    setFlag(flags.textsEnabled, rows, &QWidget::setEnabled, m_name);
-    setFlag(flags.textsEnabled, rows, &QWidget::setEnabled, m_value);
+    applyFlag(flags.newShown, &QWidget::setVisible, m_newFile, rows);
+    applyFlag(flags.saveShown, &QWidget::setVisible, m_saveButton, rows);
+    applyFlag(flags.saveEnabled, &QWidget::setEnabled, m_saveButton, rows);
+    applyFlag(flags.cancelShown, &QWidget::setVisible, m_cancel, rows);
+    applyFlag(flags.addEnabled, &QWidget::setEnabled, m_add, rows);
+    applyFlag(flags.deleteEnabled, &QWidget::setEnabled, m_delete, rows);
+    applyFlag(flags.chooseEnabled, &QWidget::setEnabled, m_choose, rows);
+    applyFlag(flags.textsEnabled, &QWidget::setEnabled, m_name, rows);
+    applyFlag(flags.textsEnabled, &QWidget::setEnabled, m_value, rows);
 }
 
 QString CsfEditorPage::dialogFolder() const {

@@ -1,6 +1,7 @@
 #include "launch/launch_pages.h"
 
 #include "controls/control_factory.h"
+#include "controls/page_layout.h"
 #include "controls/user_control1.h"
 #include "core/game_environment.h"
 #include "core/message_box.h"
@@ -19,11 +20,8 @@
 namespace marvok {
 namespace {
 
-// Pages sit below the panel's title.
-constexpr int kTop = 48;
-
 void fillPanel(QWidget* page, QWidget* panel) {
-    page->setGeometry(0, kTop, panel->width(), panel->height() - kTop);
+    page->setGeometry(0, PageTop, panel->width(), panel->height() - PageTop);
 }
 
 // A failed write of the settings store or a file: the file and the system's reason.

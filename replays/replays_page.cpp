@@ -1,6 +1,7 @@
 #include "replays/replays_page.h"
 
 #include "controls/control_factory.h"
+#include "controls/page_layout.h"
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/dialog_service.h"
@@ -81,8 +82,6 @@ protected:
 
 namespace {
 
-// The page sits below the list panel's title.
-constexpr int kTop = 48;
 constexpr int kMargin = 16;
 
 // Columns of lstRep: Titre, Date, Version, Joueurs; Carte takes the rest.
@@ -204,7 +203,7 @@ ReplaysPage::ReplaysPage(QWidget* listPanel, QWidget* detailsPanel)
     , m_detailsPanel(detailsPanel)
     , m_details(new QWidget(detailsPanel)) {
     setObjectName(QStringLiteral("ReplaysPage"));
-    setGeometry(0, kTop, listPanel->width(), listPanel->height() - kTop);
+    setGeometry(0, PageTop, listPanel->width(), listPanel->height() - PageTop);
     m_details->setObjectName(QStringLiteral("ReplayDetails"));
     m_details->setGeometry(detailsPanel->rect());
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -1,6 +1,7 @@
 #include "shellmaps/shellmaps_page.h"
 
 #include "controls/control_factory.h"
+#include "controls/page_layout.h"
 #include "controls/user_control1.h"
 #include "core/ini_runtime.h"
 #include "core/message_box.h"
@@ -16,8 +17,6 @@
 namespace marvok {
 namespace {
 
-// Pages sit below the panel's title.
-constexpr int kTop = 48;
 const QRect kScreenshotArea(304, 20, 336, 210);
 
 } // namespace
@@ -32,7 +31,7 @@ ShellMapsPage::ShellMapsPage(QWidget* panel)
     , m_screenshot(makeLabel(this, "Image4", "", nullptr, kScreenshotArea))
     , m_add(makeButton(this, "CommandButton1", "Ajouter", "Add", {16, 380, 90, 21})) {
     setObjectName(QStringLiteral("ShellMapsPage"));
-    setGeometry(0, kTop, panel->width(), panel->height() - kTop);
+    setGeometry(0, PageTop, panel->width(), panel->height() - PageTop);
 
     makeLabel(this, "Label21", "ShellMaps installées :", "InstShellMaps", {16, 0, 260, 18});
     m_list->setObjectName(QStringLiteral("ListView1"));

@@ -10,8 +10,11 @@ ScriptedDialogService::ScriptedDialogService() {
 }
 
 ScriptedDialogService::~ScriptedDialogService() {
-    for (int number : m_expectedOkBoxes)
-        ADD_FAILURE() << "message " << number << " was expected and never shown";
+    // A skipped test (real game files absent) stops before the boxes it expected.
+    if (!::testing::Test::IsSkipped()) {
+        for (int number : m_expectedOkBoxes)
+            ADD_FAILURE() << "message " << number << " was expected and never shown";
+    }
     setDialogService(nullptr);
 }
 
