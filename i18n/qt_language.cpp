@@ -48,6 +48,9 @@ bool useQtLanguage(const QString& code) {
         installed().reset();
     }
     const QLocale locale(code);
+    // Sizes and dates speak the program's language too ("4 octets"); a system already in that
+    // language keeps its own region's formats.
+    QLocale::setDefault(QLocale::system().language() == locale.language() ? QLocale::system() : locale);
     if (locale.language() == QLocale::English)
         return true;
     auto translator = std::make_unique<QTranslator>();

@@ -12,7 +12,8 @@ namespace marvok {
 QString qtLanguageCode(const QString& languageName);
 
 // Installs Qt's translation for the locale `code` in place of the one installed before; English
-// installs none. False when Qt has no translation for it (Qt then speaks English).
+// installs none. The default locale (sizes, dates) follows the same language. False when Qt has no
+// translation for it (Qt then speaks English).
 bool useQtLanguage(const QString& code);
 
 // The language of the language file at `path` (empty: none chosen) for Qt's texts.

@@ -254,13 +254,16 @@ TEST_F(PreviewTest, OpeningAnotherArchiveClearsTheWindow) {
 }
 
 TEST_F(PreviewTest, TheWindowIsDockedToTheMainWindowWhileShown) {
+    // The docking timer runs every 10 ms; a loaded machine may take longer to get to it.
     panel.move(100, 120);
-    QTest::qWait(30);
     const QRect main = panel.frameGeometry();
-    EXPECT_EQ(preview()->pos(), QPoint(main.x() + main.width() + Form6::DockingGap, main.y()));
+    const QPoint first(main.x() + main.width() + Form6::DockingGap, main.y());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview()->pos() == first; }, 5000));
+    EXPECT_EQ(preview()->pos(), first);
     panel.move(40, 60);
-    QTest::qWait(50);
-    EXPECT_EQ(preview()->pos(), QPoint(panel.frameGeometry().right() + 1 + Form6::DockingGap, 60));
+    const QPoint second(panel.frameGeometry().right() + 1 + Form6::DockingGap, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview()->pos() == second; }, 5000));
+    EXPECT_EQ(preview()->pos(), second);
     page->setPreviewShown(false);
     EXPECT_FALSE(preview()->isVisible());
     EXPECT_FALSE(preview()->dockingTimer()->isActive());

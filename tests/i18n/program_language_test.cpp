@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -189,7 +190,10 @@ TEST(QtLanguage, QtSpeaksTheLanguageTheFileNames) {
         QMessageBox box;
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes)) << c.language;
+        EXPECT_EQ(QLocale().language(), QLocale(code).language()) << c.language;
     }
+    useQtLanguage(QStringLiteral("fr_FR"));
+    EXPECT_EQ(QLocale().formattedDataSize(4), QStringLiteral("4 octets"));
     useQtLanguage(QStringLiteral("en_US"));
 }
 
