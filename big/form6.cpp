@@ -22,6 +22,18 @@
 namespace marvok {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const QString kImageExtensions = QStringLiteral(".bmp/.dds/.dib/.hdr/.jpg/.pfm/.png/.tga/");
 const QString kNoValue = QStringLiteral("-");
 
@@ -105,7 +117,10 @@ bool convertToBitmap(const QString& source, const QString& bitmap) {
     decoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     decoder.setStandardOutputFile(QProcess::nullDevice());
     decoder.setChildProcessModifier([] {
-        limit(RLIMIT_AS, kDecoderMemory);
+        // AddressSanitizer reserves terabytes of address space up front: a checked build of the decoder
+        // could not start under the limit. The processor and time limits still hold there.
+        if (!kAddressSanitizer)
+            limit(RLIMIT_AS, kDecoderMemory);
         limit(RLIMIT_CPU, kDecoderProcessorSeconds);
         limit(RLIMIT_FSIZE, kDecoderFileSize);
         limit(RLIMIT_CORE, 0);
