@@ -12,10 +12,7 @@ namespace {
 
 enum class Encoding { Ascii, Utf8, Windows1252 };
 
-struct IniLine {
-    QByteArray bytes; // without the line end
-    QByteArray end;   // "\r\n", "\n" or empty for a last line without one
-};
+using IniLine = TextLine;
 
 struct IniText {
     std::vector<IniLine> lines;
@@ -43,24 +40,7 @@ std::optional<IniText> load(const QString& fileName, Failure* failure = nullptr)
     text.byteOrderMark = content->bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray bytes = text.byteOrderMark ? content->bytes.mid(3) : content->bytes;
     text.encoding = text.byteOrderMark ? Encoding::Utf8 : detectEncoding(bytes);
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        IniLine line;
-        if (newline < 0) {
-            line.bytes = bytes.mid(start);
-            start = bytes.size();
-        } else {
-            line.bytes = bytes.mid(start, newline - start);
-            line.end = "\n";
-            start = newline + 1;
-        }
-        if (line.bytes.endsWith('\r')) {
-            line.bytes.chop(1);
-            line.end.prepend('\r');
-        }
-        text.lines.push_back(std::move(line));
-    }
+    text.lines = splitLines(bytes);
     return text;
 }
 

@@ -79,4 +79,27 @@ QString decodeUtf8OrWindows1252(QByteArrayView bytes) {
     return decodeWindows1252(bytes);
 }
 
+std::vector<TextLine> splitLines(const QByteArray& bytes) {
+    std::vector<TextLine> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        TextLine line;
+        if (newline < 0) {
+            line.bytes = bytes.mid(start);
+            start = bytes.size();
+        } else {
+            line.bytes = bytes.mid(start, newline - start);
+            line.end = "\n";
+            start = newline + 1;
+        }
+        if (line.bytes.endsWith('\r')) {
+            line.bytes.chop(1);
+            line.end.prepend('\r');
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 } // namespace marvok

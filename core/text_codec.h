@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace marvok {
 
@@ -18,6 +19,14 @@ bool fitsWindows1252(QStringView text);
 QString firstCharacterOutsideWindows1252(QStringView text);
 
 bool isValidUtf8(QByteArrayView bytes);
+
+// One line of a text file and the end it had: "\r\n", "\n", or empty for a last line without one.
+struct TextLine {
+    QByteArray bytes; // without the line end
+    QByteArray end;
+};
+// The lines of `bytes`, so that joining each line with its end gives `bytes` back.
+std::vector<TextLine> splitLines(const QByteArray& bytes);
 
 // The rule for our own INI files: UTF-8 when the whole text is valid UTF-8, else Windows-1252.
 QString decodeUtf8OrWindows1252(QByteArrayView bytes);

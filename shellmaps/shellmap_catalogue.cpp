@@ -137,24 +137,7 @@ CatalogueFile CatalogueFile::read(const QString& path) {
     }
     file.m_state = State::Read;
     file.m_windows1252 = !isValidUtf8(bytes);
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        Line line;
-        if (newline < 0) {
-            line.bytes = bytes.mid(start);
-            start = bytes.size();
-        } else {
-            line.bytes = bytes.mid(start, newline - start);
-            line.end = "\n";
-            start = newline + 1;
-        }
-        if (line.bytes.endsWith('\r')) {
-            line.bytes.chop(1);
-            line.end.prepend('\r');
-        }
-        file.m_lines.push_back(std::move(line));
-    }
+    file.m_lines = splitLines(bytes);
 
     // Only the first section of a name counts, and in it the first of each key.
     QHash<QString, QString>* current = nullptr;

@@ -10,6 +10,7 @@
 // ZephInstalled=1, Index=N). A ShellMap found there without that marker is moved to "Maps/ShellMapSAV".
 // Folder and file names are looked up without regard to case.
 #include "core/game_environment.h"
+#include "core/text_codec.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -86,10 +87,7 @@ public:
     QByteArray withoutEntry(int removed, int count, const std::function<QString(int)>& folderOf) const;
 
 private:
-    struct Line {
-        QByteArray bytes; // without its line end
-        QByteArray end;
-    };
+    using Line = TextLine;
     QString decode(const QByteArray& bytes) const;
     QByteArray encode(const QString& text) const;
 
