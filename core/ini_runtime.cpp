@@ -44,17 +44,6 @@ std::optional<IniText> load(const QString& fileName, Failure* failure = nullptr)
     return text;
 }
 
-// The section name of a line "[name]", or nothing.
-std::optional<QString> sectionOf(const QString& line) {
-    const QString t = line.trimmed();
-    if (!t.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype close = t.lastIndexOf(u']');
-    if (close < 0)
-        return std::nullopt;
-    return t.mid(1, close - 1).trimmed();
-}
-
 struct Entry {
     QString key;
     QString value;
@@ -84,7 +73,7 @@ Location locate(const IniText& text, const QString& section, const QString& key)
     const int count = static_cast<int>(text.lines.size());
     for (int i = 0; i < count; ++i) {
         const QString line = text.decode(text.lines[i].bytes);
-        if (const auto name = sectionOf(line)) {
+        if (const auto name = iniSectionOfLine(line)) {
             if (where.header >= 0) {
                 where.sectionEnd = i;
                 return where;
@@ -196,6 +185,16 @@ QString INIRuntime::WriteINI(const QString& Entete, const QString& Variable, con
         out = joined();
     }
     return writeFile(FileName, out).ok() ? QStringLiteral("1") : kFailed;
+}
+
+std::optional<QString> iniSectionOfLine(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.lastIndexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
 }
 
 } // namespace marvok

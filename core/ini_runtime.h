@@ -17,8 +17,12 @@
 #include "core/failure.h"
 
 #include <QString>
+#include <optional>
 
 namespace marvok {
+
+// The section name of a line "[name]" (blanks around it and inside the brackets trimmed), or nothing.
+std::optional<QString> iniSectionOfLine(const QString& line);
 
 class INIRuntime {
 public:

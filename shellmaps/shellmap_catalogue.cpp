@@ -89,16 +89,6 @@ std::optional<int> entrySectionIndex(const QString& section) {
 
 namespace {
 
-std::optional<QString> sectionOfLine(const QString& line) {
-    const QString t = line.trimmed();
-    if (!t.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype close = t.lastIndexOf(u']');
-    if (close < 0)
-        return std::nullopt;
-    return t.mid(1, close - 1).trimmed();
-}
-
 struct KeyValue {
     QString key;
     QString value;
@@ -143,7 +133,7 @@ CatalogueFile CatalogueFile::read(const QString& path) {
     QHash<QString, QString>* current = nullptr;
     for (const Line& line : file.m_lines) {
         const QString text = file.decode(line.bytes);
-        if (const auto section = sectionOfLine(text)) {
+        if (const auto section = iniSectionOfLine(text)) {
             const QString folded = section->toCaseFolded();
             current = file.m_values.contains(folded) ? nullptr : &file.m_values[folded];
             if (const auto index = entrySectionIndex(*section))
@@ -210,7 +200,7 @@ QByteArray CatalogueFile::withoutEntry(int removed, int count,
     bool dropping = false;
     for (const Line& line : m_lines) {
         const QString text = decode(line.bytes);
-        if (const auto name = sectionOfLine(text)) {
+        if (const auto name = iniSectionOfLine(text)) {
             section = entrySectionIndex(*name);
             inGlobal = name->compare(kGlobal, Qt::CaseInsensitive) == 0 && !globalSeen;
             globalSeen = globalSeen || inGlobal;
