@@ -1,6 +1,7 @@
 #include "big/big_editor_page.h"
 
 #include "big/big_archive.h"
+#include "big/search_window.h"
 #include "big/window_progress.h"
 #include "controls/control_factory.h"
 #include "controls/cool_file_box.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -116,7 +118,8 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     , m_cancelButton(makeButton(this, "cmdBCancel", "Annuler", "Cancel", {145, 372, 121, 21}))
     , m_extract(makeButton(this, "cmdBExtract", "Extraire", "Extract", {528, 372, 116, 21}))
     , m_add(makeButton(this, "cmdBAdd", "Ajouter", "Add", {276, 372, 116, 21}))
-    , m_delete(makeButton(this, "cmdBDelete", "Supprimer", "Delete", {402, 372, 116, 21})) {
+    , m_delete(makeButton(this, "cmdBDelete", "Supprimer", "Delete", {402, 372, 116, 21}))
+    , m_search(new BigSearchWindow(this)) {
     setObjectName(QStringLiteral("BigEditorPage"));
     setGeometry(0, PageTop, panel->width(), panel->height() - PageTop);
 
@@ -162,6 +165,12 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     connect(m_saveButton, &UserControl1::Click, this, &BigEditorPage::save);
     connect(m_cancelButton, &UserControl1::Click, this, &BigEditorPage::cancel);
     connect(m_extract, &UserControl1::Click, this, &BigEditorPage::extract);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("findShortcut"));
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, m_search, &BigSearchWindow::open);
+    connect(m_search, &BigSearchWindow::hitChosen, this, &BigEditorPage::showHit);
 
     applyState(Start);
 }
@@ -217,6 +226,73 @@ void BigEditorPage::showFolder(const QString& key) {
     }
     if (folder)
         makeChildren(folder);
+}
+
+QTreeWidgetItem* BigEditorPage::entryNode(qsizetype entryNumber) {
+    const ArchiveEntries& index = ArchiveIndex();
+    if (entryNumber < 0 || entryNumber >= index.size())
+        return nullptr;
+    const QString folderKey = folderKeyOf(index[entryNumber].Name);
+    showFolder(folderKey);
+    QTreeWidgetItem* folder = nullptr;
+    if (!folderKey.isEmpty()) {
+        folder = m_knownFolders.value(folderKey);
+        // Its folder was deleted, and the entry with it.
+        if (!folder)
+            return nullptr;
+    }
+    const QString key = kEntryPrefix + QString::number(entryNumber);
+    const int count = folder ? folder->childCount() : m_tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* node = folder ? folder->child(i) : m_tree->topLevelItem(i);
+        if (nodeKind(node) == NodeKind::Entry && nodeKey(node) == key)
+            return node;
+    }
+    return nullptr;
+}
+
+void BigEditorPage::showHit(qsizetype entryNumber, int line) {
+    if (entryNumber < 0 || entryNumber >= ArchiveIndex().size())
+        return;
+    QTreeWidgetItem* node = entryNode(entryNumber);
+    if (node) {
+        bool hidden = false;
+        for (const QTreeWidgetItem* at = node; at; at = at->parent())
+            hidden = hidden || at->isHidden();
+        // The filter gives the whole tree back rather than keep the hit out of sight.
+        if (hidden)
+            m_filter->clear();
+        for (QTreeWidgetItem* at = node->parent(); at; at = at->parent())
+            at->setExpanded(true);
+        {
+            // One preview, below, whatever the mouse does.
+            const QSignalBlocker quiet(m_tree);
+            m_tree->setCurrentItem(node);
+        }
+        m_tree->scrollToItem(node);
+        nodeClicked(node);
+    } else {
+        // Deleted from the tree, the entry is still in the archive on disk; no node stays selected
+        // as if it were the hit.
+        {
+            const QSignalBlocker quiet(m_tree);
+            m_tree->setCurrentItem(nullptr);
+            m_tree->clearSelection();
+        }
+        if (m_preview) {
+            const QString& name = ArchiveIndex()[entryNumber].Name;
+            qsizetype lastSeparator = name.size() - 1;
+            while (lastSeparator >= 0 && !isSeparator(name[lastSeparator]))
+                --lastSeparator;
+            PreviewNode preview;
+            preview.kind = PreviewNode::Entry;
+            preview.text = name.mid(lastSeparator + 1);
+            preview.entryNumber = entryNumber;
+            m_preview->ShowPreview(preview);
+        }
+    }
+    if (m_preview)
+        m_preview->showLine(line);
 }
 
 bool BigEditorPage::filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern) {
@@ -501,6 +577,8 @@ void BigEditorPage::clearTree() {
     m_knownFolders.clear();
     m_addedFiles.clear();
     m_tree->clear();
+    // Hits name nodes of a tree that is gone.
+    m_search->setSearchable(false);
 }
 
 void BigEditorPage::reportFailure(const Failure& failure) {
@@ -559,6 +637,7 @@ void BigEditorPage::showArchive() {
         m_tree->expandAll();
     }
     m_tree->setUpdatesEnabled(true);
+    m_search->setSearchable(true);
 }
 
 void BigEditorPage::newArchive() {

@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 
 namespace marvok {
 
+class BigSearchWindow;
 class CoolFileBox;
 class UserControl1;
 struct Failure;
@@ -47,6 +48,11 @@ public:
     // Closing of the main window.
     void unloadPreviewWindow();
     Form6* previewWindow() const { return m_preview; }
+    // The search through the open archive's text entries, opened by Ctrl+F.
+    BigSearchWindow* searchWindow() const { return m_search; }
+    // A hit of the search: selects the entry's node (made if its folder was never expanded, shown if
+    // the filter hid it), previews it and brings `line` into view.
+    void showHit(qsizetype entryNumber, int line);
 
     QTreeWidget* archiveTree() const { return m_tree; } // TreeView1
     CoolFileBox* folderTree() const { return m_files; } // CoolFileBox1
@@ -95,6 +101,8 @@ private:
     bool filterNode(QTreeWidgetItem* node, const QRegularExpression& pattern);
     // Makes the nodes of the folder `key` and of the folders above it.
     void showFolder(const QString& key);
+    // The node of entry `entryNumber` of the open archive, made if needed; null when it was deleted.
+    QTreeWidgetItem* entryNode(qsizetype entryNumber);
 
     // Folders of the open archive whose nodes are not made yet, by key ("" for the root).
     struct PendingFolder {
@@ -129,6 +137,7 @@ private:
     qint64 m_nextSerial = 0; // the order nodes were added in
     bool m_ticking = false;
     QPointer<Form6> m_preview;
+    BigSearchWindow* m_search;
 };
 
 } // namespace marvok

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <sys/resource.h>
 
 namespace marvok {
@@ -264,6 +265,15 @@ bool Form6::showText(qsizetype entryNumber) {
     setFixedSize(TextWindowSize);
     m_text->show();
     return true;
+}
+
+void Form6::showLine(int line) {
+    const QTextBlock block = m_text->document()->findBlockByNumber(line - 1);
+    if (m_text->isHidden() || !block.isValid())
+        return;
+    m_text->setTextCursor(QTextCursor(block));
+    // In the middle of the view rather than at its bottom edge, with the lines around it.
+    m_text->centerCursor();
 }
 
 void Form6::hideText() {

@@ -58,6 +58,8 @@ public:
     void ShowPreview(const PreviewNode& node);
     // Shows nothing, as for a folder (another archive was opened).
     void clearPreview();
+    // Scrolls the text shown so that `line` (counted from 1) is in view, the cursor at its start.
+    void showLine(int line);
 
     // Where Timer1 puts the window: against the right edge of the main window, top aligned.
     QPoint dockedPosition() const;

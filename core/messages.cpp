@@ -46,6 +46,17 @@ const CaptionTextEntry kCaptionTexts[] = {
     // are trimmed, so the blank after "n°" is ours).
     {"FailureDetails", "Détails :"},
     {"FailureError", "Erreur n°"},
+    // The BIG page's search window: its title, the hit list's columns and its status line.
+    {"TitleBigSearch", "Rechercher dans l'archive"},
+    {"SearchEntry", "Entrée"},
+    {"SearchLine", "Ligne"},
+    {"SearchLineText", "Texte"},
+    {"SearchNoHits", "Aucun résultat."},
+    {"SearchHits", "%1 résultat(s)."},
+    {"SearchInvalid", "Expression régulière invalide : %1"},
+    {"SearchTooMany", "Trop de résultats : seuls les %1 premiers sont affichés."},
+    {"SearchTimedOut", "Recherche arrêtée car trop longue : %1 résultat(s) trouvé(s) jusque-là."},
+    {"SearchPassedOver", "%1 fichier(s) texte trop gros ou illisible(s) n'ont pas été parcouru(s)."},
 };
 
 const std::map<int, MessageInfo>& table() {

@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "big/big_editor_page.h"
+#include "big/search_window.h"
 #include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 #include "install/install_dialogs.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<QWidget>> everyWindow() {
     new BigEditorPage(bigPanel.get());
     windows.push_back(std::move(bigPanel));
     windows.push_back(std::make_unique<Form6>(nullptr));
+    windows.push_back(std::make_unique<BigSearchWindow>(nullptr));
     windows.push_back(std::make_unique<frmInstallHome>(QString()));
     windows.push_back(std::make_unique<frmInstallMap>());
     windows.push_back(std::make_unique<frmInstallRep>());
