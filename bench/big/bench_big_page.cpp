@@ -8,11 +8,14 @@
 // 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
 // a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms); a click on a 10 MB INI
-// entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms).
+// entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms). Search: Enter in
+// the search window over the text entries of a 100 MB archive, hits listed (target: 2 s).
 #include "app/demo/big_demo.h"
 #include "big/big_archive.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
+#include "big/search_window.h"
+#include "controls/vorn_controls.h"
 #include "core/dialog_service.h"
 
 #include <QPlainTextEdit>
@@ -280,6 +283,49 @@ void BM_PreviewOfALargeText(benchmark::State& state) {
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_PreviewOfALargeText)->Unit(benchmark::kMillisecond);
+
+// 2,000 INI entries of 50 KiB each: 100 MB of text.
+const QString& textArchive() {
+    static const QString path = [] {
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        for (int k = 0; k < 2000; ++k) {
+            QByteArray text;
+            for (int unit = 0; text.size() < 50 * 1024; ++unit)
+                text += "Object Set" + QByteArray::number(k) + "Unit" + QByteArray::number(unit) +
+                        "\r\n  ; comment\r\n  Speed = 30\r\n  DisplayName = \"OBJECT:Unit\"\r\nEnd\r\n";
+            text.truncate(50 * 1024);
+            entries.append({"Data\\INI\\Object\\Set" + QByteArray::number(k) + ".ini", text});
+        }
+        return writeArchive(QStringLiteral("texts.big"), entries);
+    }();
+    return path;
+}
+
+// Enter in the search window on a 100 MB archive (target: 2 s), from the search to the hits listed:
+// a plain text and an expression with a handful of hits, and a text on every fifth line, which
+// fills the list up to its cap.
+void BM_SearchOnThePage(benchmark::State& state) {
+    QWidget panel;
+    panel.resize(660, 470);
+    BigEditorPage page(&panel);
+    panel.show();
+    page.openArchive(textArchive());
+    BigSearchWindow* search = page.searchWindow();
+    search->open();
+    const QString patterns[] = {QStringLiteral("set1999unit1\r"),
+                                QStringLiteral("^Object Set1999Unit1\\d\\b"), QStringLiteral("speed")};
+    search->searchBox()->setText(patterns[state.range(0)]);
+    search->regexBox()->setValue(state.range(0) == 1 ? 1 : 0);
+    for (auto _ : state) {
+        search->search();
+        search->hitList()->viewport()->repaint();
+    }
+    const int hits = search->hitList()->topLevelItemCount();
+    if (hits == 0)
+        state.SkipWithError("nothing was found");
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_SearchOnThePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

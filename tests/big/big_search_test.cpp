@@ -146,6 +146,13 @@ TEST_F(SearchTest, TheSearchIsBoundedAndSaysWhy) {
     EXPECT_EQ(described(result.hits), QStringList{QStringLiteral("0:1:tank")});
     EXPECT_EQ(result.unreadable, 1);
 
+    // An expression that backtracks without end gives up on that entry (the expression library's own
+    // bound) and the search goes on with the next.
+    result = run({{"x.ini", QByteArray(30000, 'x')}, {"y.ini", "xxy"}},
+                 {.pattern = QStringLiteral("(x+x+)+y"), .regularExpression = true});
+    EXPECT_EQ(result.outcome, ArchiveSearchResult::Complete);
+    EXPECT_EQ(described(result.hits), QStringList{QStringLiteral("1:1:xxy")});
+
     const QByteArray longLine = QByteArray(100000, 'x') + "needle" + QByteArray(100000, 'y');
     result = run({{"long.ini", "first\n" + longLine + "\nlast"}}, {.pattern = QStringLiteral("needle")});
     ASSERT_EQ(result.hits.size(), 1);
