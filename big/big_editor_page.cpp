@@ -10,20 +10,30 @@
 #include "core/dialog_service.h"
 #include "core/game_environment.h"
 #include "core/message_box.h"
+#include "core/paths.h"
+#include "core/safe_write.h"
 #include "core/text_codec.h"
 #include "i18n/translate_form.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 #include <algorithm>
 #include <sys/stat.h>
 #include <utility>
@@ -159,6 +169,10 @@ BigEditorPage::BigEditorPage(QWidget* panel)
             nodeClicked(current);
     });
     m_tree->installEventFilter(this);
+    // Files dropped from a file manager; entries dragged out to one.
+    m_tree->setAcceptDrops(true);
+    m_tree->viewport()->setAcceptDrops(true);
+    m_tree->viewport()->installEventFilter(this);
     connect(m_newArchive, &UserControl1::Click, this, &BigEditorPage::newArchive);
     connect(m_add, &UserControl1::Click, this, &BigEditorPage::addFile);
     connect(m_delete, &UserControl1::Click, this, &BigEditorPage::deleteNode);
@@ -177,6 +191,7 @@ BigEditorPage::BigEditorPage(QWidget* panel)
 
 BigEditorPage::~BigEditorPage() {
     unloadPreviewWindow();
+    removeDragFolder();
 }
 
 namespace {
@@ -362,7 +377,74 @@ void BigEditorPage::applyFilter(const QString& text) {
     m_tree->setUpdatesEnabled(true);
 }
 
+namespace {
+
+// The local files of a drag; none when it carries anything else.
+QList<QUrl> droppedFiles(const QMimeData* data) {
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+} // namespace
+
 bool BigEditorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            // Files go where "Ajouter" can put them; our own drag out is not dropped back in.
+            if (m_add->isEnabled() && drag->source() != m_tree && !droppedFiles(drag->mimeData()).isEmpty()) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QList<QUrl> files = droppedFiles(drop->mimeData());
+            if (!m_add->isEnabled() || drop->source() == m_tree || files.isEmpty()) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            dropFiles(files, m_tree->itemAt(drop->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            m_pressed = press->button() == Qt::LeftButton;
+            m_pressedAt = press->position().toPoint();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            m_pressed = false;
+            break;
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (m_pressed && (move->buttons() & Qt::LeftButton) &&
+                (move->position().toPoint() - m_pressedAt).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                m_pressed = false;
+                startDragOut(m_tree->itemAt(m_pressedAt));
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // Delete on the tree removes the selected node, as "Supprimer" does while it is enabled.
     if (watched == m_tree && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_delete->isEnabled()) {
@@ -684,6 +766,178 @@ void BigEditorPage::forgetSubtree(QTreeWidgetItem* node) {
     }
     for (int i = 0; i < node->childCount(); ++i)
         forgetSubtree(node->child(i));
+}
+
+namespace {
+
+struct DroppedFile {
+    QString path;
+    QString name; // in the archive, "\\" between folders
+};
+
+// Collects what a drop adds: regular files, and the files below folders. A symbolic link is
+// followed only when it was dropped itself and leads to a file, as the file dialog of "Ajouter"
+// would give it; links inside a folder, special files and folders that cannot be listed are skipped.
+void collectDropped(const QString& path, const QString& name, bool dropped, QList<DroppedFile>& files,
+                    QStringList& skipped) {
+    const QByteArray native = encodeFileName(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) {
+        skipped << path;
+        return;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        if (!dropped || ::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            skipped << path;
+            return;
+        }
+    }
+    if (S_ISREG(status.st_mode)) {
+        if (fitsWindows1252(name))
+            files.append({path, name});
+        else
+            skipped << path;
+        return;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        skipped << path;
+        return;
+    }
+    if (!QFileInfo(path).isReadable() || !QFileInfo(path).isExecutable()) {
+        skipped << path;
+        return;
+    }
+    // Hidden entries (".git", editors' backups) are not part of a mod.
+    for (const QString& child : listFolder(path, QStringLiteral("*"), EntryKind::FilesAndFolders))
+        collectDropped(joinPath(path, child), name + u'\\' + child, false, files, skipped);
+}
+
+} // namespace
+
+void BigEditorPage::dropFiles(const QList<QUrl>& urls, QTreeWidgetItem* target) {
+    if (!m_add->isEnabled())
+        return;
+    // Below the folder dropped on, or the folder of the entry dropped on.
+    QString prefix;
+    for (QTreeWidgetItem* at = target; at; at = at->parent()) {
+        if (nodeKind(at) == NodeKind::Folder) {
+            prefix = nodeKey(at);
+            break;
+        }
+    }
+    QList<DroppedFile> files;
+    QStringList skipped;
+    for (const QUrl& url : urls) {
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        const QString name = QFileInfo(path).fileName();
+        if (name.isEmpty())
+            skipped << path; // the file system's root
+        else
+            collectDropped(path, prefix + name, true, files, skipped);
+    }
+    if (!files.isEmpty()) {
+        applyState(Changed);
+        QList<QTreeWidgetItem*> createdFolders;
+        m_tree->setUpdatesEnabled(false);
+        for (const DroppedFile& file : std::as_const(files))
+            placeName(file.name, file.path, &createdFolders);
+        for (QTreeWidgetItem* folder : std::as_const(createdFolders))
+            folder->setExpanded(true);
+        m_tree->setUpdatesEnabled(true);
+    }
+    if (skipped.isEmpty())
+        return;
+    const qsizetype count = skipped.size();
+    QStringList listed;
+    for (const QString& path : skipped.first(qMin<qsizetype>(count, kListedFailures)))
+        listed << displayFileName(path);
+    if (count > kListedFailures)
+        listed << u"... et " + QString::number(count - kListedFailures) + u" autres.";
+    ShowTableMessage(Msg::BigDropSkipped, listed.join(QStringLiteral("\r\n")));
+}
+
+void BigEditorPage::entriesBelow(const QTreeWidgetItem* folder, QList<qsizetype>& entries) const {
+    pendingEntries(nodeKey(folder), true, entries);
+    for (int i = 0; i < folder->childCount(); ++i) {
+        const QTreeWidgetItem* child = folder->child(i);
+        switch (nodeKind(child)) {
+        case NodeKind::Folder:
+            entriesBelow(child, entries);
+            break;
+        case NodeKind::Entry:
+            entries.append(entryNumberOf(nodeKey(child)));
+            break;
+        case NodeKind::NewFile:
+            break;
+        }
+    }
+}
+
+void BigEditorPage::removeDragFolder() {
+    if (m_dragFolder.isEmpty())
+        return;
+    // Never through a link someone put there since.
+    static_cast<void>(removeTree(m_dragFolder));
+    m_dragFolder.clear();
+}
+
+QMimeData* BigEditorPage::dragOutData(QTreeWidgetItem* node) {
+    removeDragFolder();
+    if (!node)
+        return nullptr;
+    QList<QUrl> urls;
+    const NodeKind kind = nodeKind(node);
+    if (kind == NodeKind::NewFile) {
+        urls << QUrl::fromLocalFile(nodeKey(node));
+    } else {
+        QList<qsizetype> chosen;
+        if (kind == NodeKind::Entry)
+            chosen << entryNumberOf(nodeKey(node));
+        else
+            entriesBelow(node, chosen);
+        if (chosen.isEmpty())
+            return nullptr;
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/marvok-drag-XXXXXX"));
+        if (!folder.isValid())
+            return nullptr;
+        folder.setAutoRemove(false);
+        m_dragFolder = folder.path();
+        // A folder keeps its entries' folders, so that entries of one name in two folders are both
+        // given; an entry goes alone.
+        const ExtractionLayout layout =
+            kind == NodeKind::Entry ? ExtractionLayout::Flat : ExtractionLayout::Folders;
+        WindowProgress progress;
+        const ExtractionReport report =
+            ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), m_dragFolder, layout, &progress);
+        progress.hide();
+        if (report.extracted == 0)
+            return nullptr;
+        QString given;
+        if (kind == NodeKind::Entry) {
+            given = extractionTargetPath(m_dragFolder, ArchiveIndex()[chosen.front()].Name);
+        } else {
+            QString relative = nodeKey(node);
+            relative.replace(u'\\', u'/');
+            given =
+                existingPathIgnoringCase(m_dragFolder, relative.split(u'/', Qt::SkipEmptyParts).join(u'/'));
+        }
+        if (given.isEmpty())
+            return nullptr;
+        urls << QUrl::fromLocalFile(given);
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void BigEditorPage::startDragOut(QTreeWidgetItem* node) {
+    QMimeData* data = dragOutData(node);
+    if (!data)
+        return;
+    auto* drag = new QDrag(m_tree);
+    drag->setMimeData(data);
+    drag->setPixmap(node->icon(0).pixmap(16, 16));
+    drag->exec(Qt::CopyAction);
 }
 
 void BigEditorPage::deleteNode() {

@@ -16,7 +16,9 @@
 #include <QWidget>
 
 class QLineEdit;
+class QMimeData;
 class QRegularExpression;
+class QUrl;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -64,6 +66,18 @@ public:
     // The keys of the folder nodes in the tree.
     QStringList KnownFolders() const { return m_knownFolders.keys(); }
 
+    // Files and folders dropped on `target` (null: the tree's root) are added as "Ajouter" adds
+    // them, without asking for names: a file under its own name, a folder with its files under their
+    // names relative to the folder's parent ("Mod\INI\a.ini"), below `target`'s folder. Links and
+    // special files inside a dropped folder, hidden entries aside, are left out and listed.
+    void dropFiles(const QList<QUrl>& urls, QTreeWidgetItem* target);
+    // What a drag of `node` out of the tree gives a file manager: the entry, or the folder with the
+    // entries below it, extracted into a private temporary folder, as urls (text/uri-list); a file
+    // added from disk is given as itself. Null when there is nothing to give. The folder of the
+    // previous drag goes first; the last one goes with the page.
+    QMimeData* dragOutData(QTreeWidgetItem* node);
+    QString dragFolder() const { return m_dragFolder; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -92,6 +106,10 @@ private:
     QTreeWidgetItem* placeName(const QString& name, const QString& leafKey,
                                QList<QTreeWidgetItem*>* createdFolders);
     void forgetSubtree(QTreeWidgetItem* node);
+    // The entries a folder node holds, made or not, in tree order.
+    void entriesBelow(const QTreeWidgetItem* folder, QList<qsizetype>& entries) const;
+    void removeDragFolder();
+    void startDragOut(QTreeWidgetItem* node);
     static void reportFailure(const Failure& failure);
 
     // The filter box: entries whose path holds the text ("*" and "?" as wildcards), with their
@@ -138,6 +156,9 @@ private:
     bool m_ticking = false;
     QPointer<Form6> m_preview;
     BigSearchWindow* m_search;
+    QString m_dragFolder; // extracted for the last drag out of the tree
+    QPoint m_pressedAt;
+    bool m_pressed = false;
 };
 
 } // namespace marvok

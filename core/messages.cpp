@@ -202,6 +202,12 @@ const std::map<int, MessageInfo>& table() {
               "été ouvert."),
           Critical,
           {}}},
+        // BIG editor, files dropped on the archive tree: 115 to 119.
+        {Msg::BigDropSkipped,
+         {QStringLiteral("Ces fichiers n'ont pas été ajoutés (liens symboliques, fichiers spéciaux, dossiers "
+                         "illisibles ou noms que le jeu ne peut pas enregistrer) : %1"),
+          Exclamation,
+          {}}},
         // Install dialogs: 60 to 69.
         {Msg::InstallGameNotChosen,
          {QStringLiteral("Veuillez choisir le jeu pour lequel installer les fichiers."), Exclamation, {}}},

@@ -135,6 +135,8 @@ constexpr int ShellMapCatalogueUnusable = 41;
 // BIG editor and preview: 50 to 59.
 constexpr int BigExtractionIncomplete = 50;
 constexpr int BigIndexTooLarge = 51;
+// BIG editor, files dropped on the archive tree: 115 to 119.
+constexpr int BigDropSkipped = 115;
 // Install dialogs: 60 to 69.
 constexpr int InstallGameNotChosen = 60;
 constexpr int InstallGameNotInstalled = 61;
