@@ -107,6 +107,9 @@ TEST_F(GeneratorTest, ListsEveryKeyOnceWithItsFrenchCaptionAndSavesTheTemplate) 
     QStringList expected = test::everyWindowKey();
     expected.removeAll(QStringLiteral("SelectMods"));
     expected.removeAll(QStringLiteral("Size"));
+    // Nor the BIG page's search window, a tool window as Form6 is.
+    expected.removeAll(QStringLiteral("RegularExpression"));
+    expected.removeAll(QStringLiteral("SearchButton"));
     // The BIG page's keys are walked once the main window holds the page.
     if (!keys.contains(QStringLiteral("NewBig"))) {
         expected.removeAll(QStringLiteral("NewBig"));
