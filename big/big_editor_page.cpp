@@ -1108,6 +1108,9 @@ void BigEditorPage::loadPreviewWindow(QWidget* mainWindow) {
 }
 
 void BigEditorPage::setPreviewShown(bool shown) {
+    // The search belongs to this page as the preview does; it opens again with Ctrl+F.
+    if (!shown)
+        m_search->hide();
     if (!m_preview)
         return;
     if (shown) {

@@ -58,8 +58,9 @@ BigSearchWindow::BigSearchWindow(QWidget* owner)
     connect(m_text, &QLineEdit::returnPressed, this, &BigSearchWindow::search);
     connect(m_button, &UserControl1::Click, this, &BigSearchWindow::search);
     connect(m_hits, &QTreeWidget::itemClicked, this, &BigSearchWindow::choose);
-    // Enter on a hit (and a double click).
-    connect(m_hits, &QTreeWidget::itemActivated, this, &BigSearchWindow::choose);
+    // Enter on a hit. Not "activated", which a double click (or a style's single click) emits too and
+    // would read the entry a second time.
+    m_hits->installEventFilter(this);
 }
 
 void BigSearchWindow::setSearchable(bool searchable) {
@@ -151,6 +152,17 @@ void BigSearchWindow::showStatus() {
 void BigSearchWindow::nameColumns() {
     m_hits->setHeaderLabels(
         {captionText("SearchEntry"), captionText("SearchLine"), captionText("SearchLineText")});
+}
+
+bool BigSearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_hits && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_hits->currentItem()) {
+            choose(m_hits->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BigSearchWindow::changeEvent(QEvent* event) {

@@ -264,6 +264,10 @@ TEST_F(SearchPageTest, CtrlFOpensTheSearchWithNamedTranslatableControls) {
     CaptionStrings().clear();
     EXPECT_EQ(hits()->headerItem()->text(0), QStringLiteral("Entry"));
     EXPECT_EQ(status(), QStringLiteral("1 hit(s)."));
+
+    // Another page shown: the search goes with the preview.
+    page->setPreviewShown(false);
+    EXPECT_FALSE(search()->isVisible());
 }
 
 // A hit in a folder never expanded and hidden by the filter: the click makes its folders, gives the
