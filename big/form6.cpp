@@ -271,7 +271,11 @@ void Form6::showLine(int line) {
     const QTextBlock block = m_text->document()->findBlockByNumber(line - 1);
     if (m_text->isHidden() || !block.isValid())
         return;
-    m_text->setTextCursor(QTextCursor(block));
+    // The line selected, so that it shows in a view without a blinking cursor; the cursor at its start.
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    m_text->setTextCursor(cursor);
     // In the middle of the view rather than at its bottom edge, with the lines around it.
     m_text->centerCursor();
 }

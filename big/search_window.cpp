@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace marvok {
@@ -70,6 +71,19 @@ void BigSearchWindow::setSearchable(bool searchable) {
 }
 
 void BigSearchWindow::open() {
+    if (!m_placed && parentWidget()) {
+        // Below the main window the first time, where it hides neither the tree nor the preview;
+        // over it when the screen has no room there.
+        const QRect main = parentWidget()->window()->frameGeometry();
+        QPoint at(main.left(), main.bottom() + 1);
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QRect room = screen->availableGeometry();
+            if (at.y() + height() > room.bottom())
+                at.setY(qMax(room.top(), room.bottom() - height()));
+        }
+        move(at);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
@@ -106,6 +120,8 @@ void BigSearchWindow::search() {
         row->setData(0, EntryRole, qint64(hit.entryNumber));
         row->setData(0, LineRole, hit.line);
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        row->setToolTip(0, row->text(0));
+        row->setToolTip(2, row->text(2));
         rows.append(row);
     }
     m_hits->addTopLevelItems(rows);

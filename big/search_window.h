@@ -60,6 +60,7 @@ private:
     QTreeWidget* m_hits;    // lstHits
     QLabel* m_status;       // lblHits
     bool m_searchable = false;
+    bool m_placed = false;
     std::chrono::milliseconds m_timeLimit{10000};
     qsizetype m_maxHits = 10000;
     // What the status line tells, kept to tell it again in another language.

@@ -303,6 +303,8 @@ TEST_F(SearchPageTest, AClickOnAHitShowsTheEntryAtItsLine) {
     ASSERT_TRUE(preview()->textView()->isVisible());
     EXPECT_EQ(preview()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Tank.ini"));
     EXPECT_EQ(lineInView(), 300);
+    // Selected, so that a read-only view shows which line it is.
+    EXPECT_EQ(preview()->textView()->textCursor().selectedText(), QStringLiteral("  Armor = TankArmor"));
 
     // Enter on a hit does the same; the root's entry is found too.
     find(QStringLiteral("tank"));
