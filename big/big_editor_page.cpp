@@ -931,6 +931,9 @@ QMimeData* BigEditorPage::dragOutData(QTreeWidgetItem* node) {
 }
 
 void BigEditorPage::startDragOut(QTreeWidgetItem* node) {
+    // A drag from below the nodes carries nothing, and leaves the last drag's files alone.
+    if (!node)
+        return;
     QMimeData* data = dragOutData(node);
     if (!data)
         return;

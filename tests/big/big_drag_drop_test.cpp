@@ -193,7 +193,17 @@ TEST_F(DragDropTest, AFolderOfThousandsOfFilesIsAddedWhole) {
     const QString root = folder.file(QStringLiteral("sources/Big"));
     for (int k = 0; k < 3000; ++k)
         source(u"Big/F" + QString::number(k % 30) + u"/n" + QString::number(k) + u".ini");
+    // Links among them are left out, listed up to fifteen and then counted.
+    for (int k = 0; k < 20; ++k) {
+        const QString link = root + u"/F0/link" + QString::number(k) + u".ini";
+        ASSERT_EQ(::symlink("n0.ini", QFile::encodeName(link).constData()), 0);
+    }
+    dialogs.expectMessage(Msg::BigDropSkipped);
     ASSERT_TRUE(drop({root}, nullptr));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const QString told = dialogs.messages().front().text;
+    EXPECT_EQ(told.count(u"link"), 15) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(u"... et 5 autres.")) << told.toStdString();
     const QStringList added = addedNames();
     EXPECT_EQ(added.size(), 3000);
     EXPECT_TRUE(added.contains(QStringLiteral("Big\\F29\\n2999.ini")));
