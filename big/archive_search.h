@@ -13,7 +13,8 @@ namespace marvok {
 
 struct ArchiveSearch {
     QString pattern;
-    // Otherwise a plain text, found without regard to case.
+    // Otherwise a plain text, found without regard to case. An expression sees one line at a time
+    // ("^" and "$" at each line's start and end, CR LF or LF) and heeds case unless it says "(?i)".
     bool regularExpression = false;
     qsizetype maxHits = 10000;
     std::chrono::milliseconds timeLimit{10000};

@@ -181,6 +181,16 @@ bool BigSearchWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BigSearchWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes it as it would a dialog; Ctrl+F in it goes back to the search box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        hide();
+    else if (event->matches(QKeySequence::Find))
+        open();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 void BigSearchWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {

@@ -265,6 +265,18 @@ TEST_F(SearchPageTest, CtrlFOpensTheSearchWithNamedTranslatableControls) {
     EXPECT_EQ(hits()->headerItem()->text(0), QStringLiteral("Entry"));
     EXPECT_EQ(status(), QStringLiteral("1 hit(s)."));
 
+    // Ctrl+F in it selects the search box's text; Escape closes it; Ctrl+F on the page opens it again.
+    search()->searchBox()->deselect();
+    QTest::keyClick(hits(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(search()->searchBox()->selectedText(), QStringLiteral("rifle"));
+    QTest::keyClick(search()->searchBox(), Qt::Key_Escape);
+    EXPECT_FALSE(search()->isVisible());
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(tree(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search()->isVisible());
+    EXPECT_EQ(rows().size(), 1);
+
     // Another page shown: the search goes with the preview.
     page->setPreviewShown(false);
     EXPECT_FALSE(search()->isVisible());
