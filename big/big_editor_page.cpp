@@ -770,6 +770,20 @@ void BigEditorPage::forgetSubtree(QTreeWidgetItem* node) {
 
 namespace {
 
+// Message 50 with the entries an extraction left out, and why.
+void reportSkippedEntries(const ExtractionReport& report) {
+    QStringList failures;
+    for (const SkippedEntry& skipped : report.skipped) {
+        if (failures.size() == kListedFailures)
+            break;
+        failures << skipped.name + u" : " + skipped.failure.reason;
+    }
+    const qsizetype count = report.skipped.size();
+    if (count > kListedFailures)
+        failures << u"... et " + QString::number(count - kListedFailures) + u" autres.";
+    ShowTableMessage(Msg::BigExtractionIncomplete, failures.join(QStringLiteral("\r\n")));
+}
+
 struct DroppedFile {
     QString path;
     QString name; // in the archive, "\\" between folders
@@ -910,8 +924,13 @@ QMimeData* BigEditorPage::dragOutData(QTreeWidgetItem* node) {
         const ExtractionReport report =
             ExtractEntries(ArchiveIndex(), chosen, CurrentArchivePath(), m_dragFolder, layout, &progress);
         progress.hide();
-        if (report.extracted == 0)
+        // What is left out is said before the drag, which gives the rest.
+        if (!report.skipped.isEmpty())
+            reportSkippedEntries(report);
+        if (report.extracted == 0) {
+            removeDragFolder();
             return nullptr;
+        }
         QString given;
         if (kind == NodeKind::Entry) {
             given = extractionTargetPath(m_dragFolder, ArchiveIndex()[chosen.front()].Name);
@@ -921,8 +940,10 @@ QMimeData* BigEditorPage::dragOutData(QTreeWidgetItem* node) {
             given =
                 existingPathIgnoringCase(m_dragFolder, relative.split(u'/', Qt::SkipEmptyParts).join(u'/'));
         }
-        if (given.isEmpty())
+        if (given.isEmpty()) {
+            removeDragFolder();
             return nullptr;
+        }
         urls << QUrl::fromLocalFile(given);
     }
     auto* data = new QMimeData;
@@ -1090,16 +1111,7 @@ void BigEditorPage::extract() {
         return;
     }
     // Telling of success when entries were left out would hide the loss.
-    QStringList failures;
-    for (const SkippedEntry& skipped : report.skipped) {
-        if (failures.size() == kListedFailures)
-            break;
-        failures << skipped.name + u" : " + skipped.failure.reason;
-    }
-    const qsizetype count = report.skipped.size();
-    if (count > kListedFailures)
-        failures << u"... et " + QString::number(count - kListedFailures) + u" autres.";
-    ShowTableMessage(Msg::BigExtractionIncomplete, failures.join(QStringLiteral("\r\n")));
+    reportSkippedEntries(report);
 }
 
 void BigEditorPage::loadPreviewWindow(QWidget* mainWindow) {

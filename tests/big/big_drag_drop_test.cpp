@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,4 +273,37 @@ TEST_F(DragDropTest, AFolderNeverExpandedGivesItsEntries) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(filesBelow(page->dragFolder()),
               QStringList({QStringLiteral("f/g/two.ini=2"), QStringLiteral("f/one.ini=1")}));
+}
+
+// As the page's save test does: the limit lowered in the test process itself, SIGXFSZ ignored as
+// the program does.
+TEST_F(DragDropTest, ADragOutUnderAFileSizeLimitSaysWhatWasLeftOut) {
+    page->openArchive(writeArchive(QStringLiteral("limit.big"),
+                                   {{"d\\small.ini", "s"}, {"d\\large.bin", QByteArray(256 * 1024, 'L')}}));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    dialogs.expectMessage(Msg::BigExtractionIncomplete, 2);
+    std::unique_ptr<QMimeData> folderData(page->dragOutData(node(QStringLiteral("d\\"))));
+    const QString folderDrag = page->dragFolder();
+    std::unique_ptr<QMimeData> entryData(page->dragOutData(node(QStringLiteral("BIG:1"))));
+    const QString entryDrag = page->dragFolder();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    // The folder is given with what could be extracted; the entry alone gives nothing, and leaves
+    // no folder behind.
+    ASSERT_NE(folderData, nullptr);
+    EXPECT_EQ(givenPaths(folderData.get()), QStringList{folderDrag + u"/d"});
+    EXPECT_EQ(entryData, nullptr);
+    EXPECT_TRUE(entryDrag.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folderDrag));
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    for (const DialogCall& call : dialogs.messages()) {
+        EXPECT_TRUE(call.text.contains(QStringLiteral("large.bin"))) << call.text.toStdString();
+        EXPECT_TRUE(call.text.contains(QStringLiteral("File too large"))) << call.text.toStdString();
+    }
 }
