@@ -4,13 +4,14 @@
 // open archive, a thumbnail. The picture is extracted into a private temporary folder, converted to
 // a bitmap by DevIL in a separate process, shown, and the folder is removed again before ShowPreview
 // returns.
+#include "big/text_entry.h"
+
 #include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace marvok {
 
@@ -21,6 +22,7 @@ struct PreviewNode {
     QString text;
     qsizetype entryNumber = -1; // Entry: its number in ArchiveIndex
     QString sourcePath;         // NewFile: the file on disk
+    std::optional<EditedText> edited; // Entry: its text as changed and not saved yet
 };
 
 // Whether a node's text names a picture: its last four characters, in lower case, are one of
@@ -48,8 +50,6 @@ public:
     static constexpr int DockingGap = 9;
     // The window while it shows a text entry: room for the text below the name and size.
     static constexpr QSize TextWindowSize{560, 420};
-    // Texts past this size are shown without colours: highlighting them would take seconds.
-    static constexpr qsizetype HighlightedTextLimit = 1 << 20;
 
     // A tool window of `dockTo`, which it keeps docked to while shown.
     explicit Form6(QWidget* dockTo);
@@ -67,8 +67,14 @@ public:
     void placeAtLoading();
 
     QTimer* dockingTimer() { return &m_timer1; }
-    // The text of the text entry shown; hidden for any other node.
-    QPlainTextEdit* textView() const { return m_text; }
+    // The text of the text entry shown, to read and change; hidden for any other node.
+    class TextEntryView* textView() const { return m_text; }
+    // Scrolls the text shown to line `line` (from 1) and puts the cursor at its start.
+    void showLine(int line);
+
+signals:
+    // The user changed the text of entry `entryNumber` of the open archive; `edited` is all of it.
+    void entryTextEdited(qsizetype entryNumber, const marvok::EditedText& edited);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,7 +83,7 @@ protected:
 private:
     void showThumbnail(qsizetype entryNumber, const QString& text);
     void clearThumbnail();
-    bool showText(qsizetype entryNumber);
+    bool showText(qsizetype entryNumber, const std::optional<EditedText>& edited);
     void hideText();
 
     QWidget* m_dockTo;
@@ -85,8 +91,9 @@ private:
     QLabel* m_image1; // never shown: the picture at its natural size
     QLabel* m_label1; // the node's text
     QLabel* m_label5; // the size
-    QPlainTextEdit* m_text;
-    class IniHighlighter* m_highlighter = nullptr;
+    class TextEntryView* m_text;
+    qsizetype m_textEntry = -1; // the entry whose text is shown
+    TextEncoding m_textEncoding;
     QTimer m_timer1;
 };
 

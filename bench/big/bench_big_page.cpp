@@ -13,9 +13,8 @@
 #include "big/big_archive.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
+#include "big/text_entry_view.h"
 #include "core/dialog_service.h"
-
-#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -245,7 +244,7 @@ void BM_PreviewOfALargeTarga(benchmark::State& state) {
     main.resize(660, 470);
     Form6 preview(&main);
     preview.show();
-    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Large.tga"), 0, {}};
+    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Large.tga"), 0, {}, {}};
     for (auto _ : state) {
         preview.ShowPreview(node);
         preview.repaint();
@@ -270,7 +269,7 @@ void BM_PreviewOfALargeText(benchmark::State& state) {
     main.resize(660, 470);
     Form6 preview(&main);
     preview.show();
-    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}};
+    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}, {}};
     for (auto _ : state) {
         preview.ShowPreview(node);
         preview.repaint();
