@@ -20,8 +20,8 @@ struct PreviewNode {
     enum Kind { Folder, Entry, NewFile };
     Kind kind = Folder;
     QString text;
-    qsizetype entryNumber = -1; // Entry: its number in ArchiveIndex
-    QString sourcePath;         // NewFile: the file on disk
+    qsizetype entryNumber = -1;       // Entry: its number in ArchiveIndex
+    QString sourcePath;               // NewFile: the file on disk
     std::optional<EditedText> edited; // Entry: its text as changed and not saved yet
 };
 
@@ -68,7 +68,9 @@ public:
 
     QTimer* dockingTimer() { return &m_timer1; }
     // The text of the text entry shown, to read and change; hidden for any other node.
-    class TextEntryView* textView() const { return m_text; }
+    class TextEntryView* textView() const {
+        return m_text;
+    }
     // Scrolls the text shown to line `line` (from 1) and puts the cursor at its start.
     void showLine(int line);
 

@@ -54,9 +54,9 @@ void TextEntryView::setText(const QString& text) {
     longest = std::max(longest, m_text.size() - m_starts.last());
     // A new line ends as the text's first one does; a text of one line as the games' files do.
     const qsizetype firstEnd = m_text.indexOf(u'\n');
-    m_lineEnd = firstEnd > 0 && m_text[firstEnd - 1] == u'\r'   ? QStringLiteral("\r\n")
-                : firstEnd >= 0                                   ? QStringLiteral("\n")
-                                                                  : QStringLiteral("\r\n");
+    m_lineEnd = firstEnd > 0 && m_text[firstEnd - 1] == u'\r' ? QStringLiteral("\r\n")
+                : firstEnd >= 0                               ? QStringLiteral("\n")
+                                                              : QStringLiteral("\r\n");
     m_contentWidth = int(std::min<qsizetype>(longest, 100000)) * fontMetrics().horizontalAdvance(u'M');
     m_cursor = m_anchor = 0;
     m_goalX = -1;
@@ -327,8 +327,12 @@ void TextEntryView::keyPressEvent(QKeyEvent* event) {
     const qsizetype end = lineContentEnd(line);
     const bool select = event->modifiers() & Qt::ShiftModifier;
     // The position one character (or one line end) away.
-    auto next = [&] { return m_cursor < end ? m_cursor + 1 : (line + 1 < lineCount() ? m_starts[line + 1] : end); };
-    auto previous = [&] { return m_cursor > start ? m_cursor - 1 : (line > 0 ? lineContentEnd(line - 1) : 0); };
+    auto next = [&] {
+        return m_cursor < end ? m_cursor + 1 : (line + 1 < lineCount() ? m_starts[line + 1] : end);
+    };
+    auto previous = [&] {
+        return m_cursor > start ? m_cursor - 1 : (line > 0 ? lineContentEnd(line - 1) : 0);
+    };
     auto word = [&](bool forward) {
         QTextLayout layout;
         layoutLine(layout, line);
@@ -336,7 +340,8 @@ void TextEntryView::keyPressEvent(QKeyEvent* event) {
         if (forward)
             return column >= end - start ? next()
                                          : start + layout.nextCursorPosition(column, QTextLayout::SkipWords);
-        return column == 0 ? previous() : start + layout.previousCursorPosition(column, QTextLayout::SkipWords);
+        return column == 0 ? previous()
+                           : start + layout.previousCursorPosition(column, QTextLayout::SkipWords);
     };
     // Up and down keep aiming at the column where they started.
     auto vertical = [&](int lines) {
@@ -348,8 +353,8 @@ void TextEntryView::keyPressEvent(QKeyEvent* event) {
         QTextLayout there;
         layoutLine(there, target);
         const int column = there.lineAt(0).xToCursor(m_goalX);
-        moveCursor(m_starts[target] + std::min<qsizetype>(column, lineContentEnd(target) - m_starts[target]), select,
-                   true);
+        moveCursor(m_starts[target] + std::min<qsizetype>(column, lineContentEnd(target) - m_starts[target]),
+                   select, true);
         if (lines > 1 || lines < -1)
             verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
     };
@@ -446,6 +451,12 @@ void TextEntryView::mouseMoveEvent(QMouseEvent* event) {
         moveCursor(positionAt(event->position().toPoint()), true);
 }
 
+void TextEntryView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_selecting = false;
+    event->accept();
+}
+
 void TextEntryView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
@@ -472,7 +483,8 @@ QVariant TextEntryView::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImCursorRectangle) {
         QTextLayout layout;
         layoutLine(layout, cursorLine());
-        const int x = int(layout.lineAt(0).cursorToX(cursorColumn())) + kMargin - horizontalScrollBar()->value();
+        const int x =
+            int(layout.lineAt(0).cursorToX(cursorColumn())) + kMargin - horizontalScrollBar()->value();
         return QRect(x, (cursorLine() - firstVisibleLine()) * lineHeight(), 1, lineHeight());
     }
     if (query == Qt::ImEnabled)
