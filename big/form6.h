@@ -71,6 +71,8 @@ public:
     class TextEntryView* textView() const {
         return m_text;
     }
+    // Whether the window shows the text of an entry.
+    bool isShowingText() const { return m_textEntry >= 0; }
     // Scrolls the text shown to line `line` (from 1) and puts the cursor at its start.
     void showLine(int line);
 
