@@ -253,7 +253,8 @@ bool Form6::showText(qsizetype entryNumber, const std::optional<EditedText>& edi
         m_text->setText(edited->text);
     } else {
         const ArchiveEntries& index = ArchiveIndex();
-        if (!isTextEntry(index, entryNumber, CurrentArchivePath()))
+        if (!isTextEntry(index, entryNumber, CurrentArchivePath()) ||
+            index[entryNumber].Size > ShownTextLimit)
             return false;
         const auto bytes = readEntryBytes(index, entryNumber, CurrentArchivePath());
         if (!bytes)

@@ -50,6 +50,8 @@ public:
     static constexpr int DockingGap = 9;
     // The window while it shows a text entry: room for the text below the name and size.
     static constexpr QSize TextWindowSize{560, 420};
+    // Larger entries are not shown as text: a text is held in memory a few times over while it is edited.
+    static constexpr quint32 ShownTextLimit = 64u << 20;
 
     // A tool window of `dockTo`, which it keeps docked to while shown.
     explicit Form6(QWidget* dockTo);

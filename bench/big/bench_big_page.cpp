@@ -8,7 +8,7 @@
 // 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
 // a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms); a click on a 10 MB INI
-// entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms).
+// entry (target: 500 ms), and a key typed into it. Filter: one keystroke in the filter box (target: 100 ms).
 #include "app/demo/big_demo.h"
 #include "big/big_archive.h"
 #include "big/big_editor_page.h"
@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -279,6 +280,36 @@ void BM_PreviewOfALargeText(benchmark::State& state) {
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_PreviewOfALargeText)->Unit(benchmark::kMillisecond);
+
+// One key typed into a 10 MB text shown in the preview, from the key to the text painted again and
+// the change handed to the page.
+void BM_TypingInALargeText(benchmark::State& state) {
+    QByteArray text;
+    for (int k = 0; text.size() < 10 * 1024 * 1024; ++k)
+        text += "Object Unit" + QByteArray::number(k) + "\r\n  Speed = " + QByteArray::number(k % 97) +
+                "\r\nEnd\r\n";
+    const QString path = writeArchive(QStringLiteral("typed.big"), {{"Data\\INI\\Huge.ini", text}});
+    if (ReadArchiveIndex(path) != IndexReadResult::Read)
+        state.SkipWithError("the archive was not read");
+    CurrentArchivePath() = path;
+    QWidget main;
+    main.resize(660, 470);
+    Form6 preview(&main);
+    preview.show();
+    EditedText kept;
+    QObject::connect(&preview, &Form6::entryTextEdited,
+                     [&kept](qsizetype, const EditedText& edited) { kept = edited; });
+    preview.ShowPreview({PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}, {}});
+    preview.showLine(150000);
+    for (auto _ : state) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(preview.textView(), &typed);
+        preview.textView()->viewport()->repaint();
+    }
+    if (kept.text.size() <= text.size())
+        state.SkipWithError("nothing was typed");
+}
+BENCHMARK(BM_TypingInALargeText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
