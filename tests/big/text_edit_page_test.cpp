@@ -273,3 +273,27 @@ TEST_F(TextEditPageTest, ASaveBeyondTheFileSizeLimitKeepsTheArchiveAndTheChange)
     EXPECT_EQ(dataOf(path, written[0]), "Object A changed\r\nEnd\r\n");
     EXPECT_EQ(dataOf(path, written[1]), QByteArray(16384, '\x7f'));
 }
+
+// A community tool's archive: names with "/" and a leading "/" are written back as they were.
+TEST_F(TextEditPageTest, ARealArchiveKeepsItsNamesAndOtherEntryWhenATextIsChanged) {
+    MARVOK_REQUIRE_REAL_FIXTURES();
+    const QString path = realFixturesFolder() + QStringLiteral("/bigf-multiple-files.big");
+    const QByteArray original = readBytes(path);
+    page->openArchive(path);
+    const ArchiveEntries index = ArchiveIndex();
+    ASSERT_EQ(names(index),
+              QStringList({QStringLiteral("/test/hello.txt"), QStringLiteral("/test/world.txt")}));
+    click(node(QStringLiteral("BIG:1")));
+    ASSERT_EQ(view()->toPlainText(), QStringLiteral("content of world\n"));
+    typeAtEndOf(1, QStringLiteral(" changed"));
+
+    const QString saved = folder.file(QStringLiteral("saved.big"));
+    dialogs.answerSaveFile(saved);
+    press("cmdBSave");
+    ArchiveEntries written;
+    ASSERT_EQ(ReadArchiveIndex(saved, written), IndexReadResult::Read);
+    EXPECT_EQ(names(written), names(index));
+    EXPECT_EQ(dataOf(saved, written[0]), original.mid(index[0].Offset, index[0].Size));
+    EXPECT_EQ(dataOf(saved, written[1]), "content of world changed\n");
+    EXPECT_EQ(readBytes(path), original);
+}
