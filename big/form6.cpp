@@ -275,7 +275,7 @@ void Form6::hideText() {
 }
 
 void Form6::showLine(int line) {
-    if (m_text->isVisible())
+    if (!m_text->isHidden())
         m_text->showLine(line);
 }
 

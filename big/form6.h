@@ -75,7 +75,8 @@ public:
     }
     // Whether the window shows the text of an entry.
     bool isShowingText() const { return m_textEntry >= 0; }
-    // Scrolls the text shown to line `line` (from 1) and puts the cursor at its start.
+    // Scrolls the text shown so that `line` (counted from 1) is in view, selected, the cursor at its
+    // start; nothing for a line the text does not have, or when no text is shown.
     void showLine(int line);
 
 signals:

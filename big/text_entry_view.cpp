@@ -119,12 +119,21 @@ int TextEntryView::visibleLines() const {
 }
 
 void TextEntryView::showLine(int line) {
-    const int index = std::clamp(line - 1, 0, lineCount() - 1);
-    moveCursor(m_starts[index], false);
-    // The line near the top, with a little of what comes before it.
-    if (index < firstVisibleLine() || index >= firstVisibleLine() + visibleLines())
-        verticalScrollBar()->setValue(std::max(0, index - visibleLines() / 4));
+    if (line < 1 || line > lineCount())
+        return;
+    const int index = line - 1;
+    // Selected, so that the line stands out while the view has no focus to show its cursor.
+    m_anchor = lineContentEnd(index);
+    moveCursor(m_starts[index], true);
+    verticalScrollBar()->setValue(std::max(0, index - visibleLines() / 2));
     horizontalScrollBar()->setValue(0);
+}
+
+QRect TextEntryView::cursorRect() const {
+    QTextLayout layout;
+    layoutLine(layout, cursorLine());
+    const int x = int(layout.lineAt(0).cursorToX(cursorColumn())) + kMargin - horizontalScrollBar()->value();
+    return QRect(x, (cursorLine() - firstVisibleLine()) * lineHeight(), 1, lineHeight());
 }
 
 void TextEntryView::updateScrollBars() {
@@ -480,13 +489,8 @@ void TextEntryView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant TextEntryView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    if (query == Qt::ImCursorRectangle) {
-        QTextLayout layout;
-        layoutLine(layout, cursorLine());
-        const int x =
-            int(layout.lineAt(0).cursorToX(cursorColumn())) + kMargin - horizontalScrollBar()->value();
-        return QRect(x, (cursorLine() - firstVisibleLine()) * lineHeight(), 1, lineHeight());
-    }
+    if (query == Qt::ImCursorRectangle)
+        return cursorRect();
     if (query == Qt::ImEnabled)
         return !m_readOnly;
     return QAbstractScrollArea::inputMethodQuery(query);

@@ -31,9 +31,14 @@ public:
     // The cursor's line and column, from 0.
     int cursorLine() const;
     int cursorColumn() const;
+    // Where the cursor is drawn, in the viewport's coordinates.
+    QRect cursorRect() const;
+    // The selected text, line ends given as "\n".
+    QString selectedText() const;
     // The first line on screen, from 0.
     int firstVisibleLine() const;
-    // Scrolls line `line` (from 1) into view and puts the cursor at its start.
+    // Scrolls line `line` (from 1) to the middle of the view and selects it, the cursor at its start;
+    // a line the text does not have changes nothing.
     void showLine(int line);
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -79,7 +84,6 @@ private:
     void insertTyped(const QString& typed);
     void removeSelectionOr(qsizetype from, qsizetype to);
     bool hasSelection() const { return m_cursor != m_anchor; }
-    QString selectedText() const;
     void moveCursor(qsizetype position, bool select, bool keepColumn = false);
     void undo();
     void redo();

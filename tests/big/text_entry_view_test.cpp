@@ -168,7 +168,7 @@ TEST(TextEntryView, ShowLineScrollsALargeTextToThatLine) {
     EXPECT_EQ(colours.first().start, 0);
     EXPECT_EQ(colours.first().length, 6);
 
-    for (const int line : {200000, 5, 300001, 1}) {
+    for (const int line : {200000, 5, 300001, 1, 150000}) {
         shown.view.showLine(line);
         const int shownFrom = shown.view.firstVisibleLine();
         const int lines = shown.view.viewport()->height() / shown.view.fontMetrics().lineSpacing();
@@ -176,10 +176,20 @@ TEST(TextEntryView, ShowLineScrollsALargeTextToThatLine) {
         EXPECT_LT(line - 1, shownFrom + lines) << line;
         EXPECT_EQ(shown.view.cursorLine(), line - 1) << line;
         EXPECT_EQ(shown.view.cursorColumn(), 0) << line;
+        const QRect cursor = shown.view.cursorRect();
+        EXPECT_GE(cursor.top(), 0) << line;
+        EXPECT_LE(cursor.bottom(), shown.view.viewport()->height()) << line;
+        EXPECT_EQ(shown.view.selectedText(), shown.view.lineText(line - 1)) << line;
     }
-    // Out of range: the nearest line.
-    shown.view.showLine(400000);
-    EXPECT_EQ(shown.view.cursorLine(), 300000);
+    // A line the text does not have: nothing moves.
+    for (const int line : {0, -2, 300002}) {
+        shown.view.showLine(line);
+        EXPECT_EQ(shown.view.cursorLine(), 149999) << line;
+    }
+    // Typing replaces the shown line, as a selection is replaced.
+    shown.keys(QStringLiteral("End"));
+    EXPECT_EQ(shown.view.lineText(149999), QStringLiteral("End"));
+    EXPECT_EQ(shown.view.lineText(150000), QStringLiteral("Object Unit150000"));
 }
 
 TEST(TextEntryView, ColoursDoNotOverlap) {
