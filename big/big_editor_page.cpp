@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -661,6 +662,10 @@ void BigEditorPage::clearTree() {
     m_tree->clear();
     // Hits name nodes of a tree that is gone.
     m_search->setSearchable(false);
+    // Changed texts go with the tree, and the text shown with them: it belonged to a node.
+    m_editedTexts.clear();
+    if (m_preview && m_preview->isShowingText())
+        m_preview->clearPreview();
 }
 
 void BigEditorPage::reportFailure(const Failure& failure) {
@@ -762,6 +767,7 @@ void BigEditorPage::forgetSubtree(QTreeWidgetItem* node) {
             m_addedFiles.remove(key);
         break;
     case NodeKind::Entry:
+        m_editedTexts.remove(entryNumberOf(key));
         break;
     }
     for (int i = 0; i < node->childCount(); ++i)
@@ -975,6 +981,8 @@ void BigEditorPage::deleteNode() {
 
 void BigEditorPage::save() {
     std::vector<std::pair<qint64, SaveItem>> items;
+    // Changed texts: the place of their item in `items` and their bytes.
+    std::vector<std::pair<size_t, QByteArray>> changedData;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         const QTreeWidgetItem* node = *it;
         const QString key = nodeKey(node);
@@ -987,13 +995,56 @@ void BigEditorPage::save() {
                 items.emplace_back(number, SaveItem::kept(number));
             break;
         }
-        case NodeKind::Entry:
-            items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::kept(entryNumberOf(key)));
+        case NodeKind::Entry: {
+            const qsizetype number = entryNumberOf(key);
+            const auto edited = m_editedTexts.constFind(number);
+            if (edited == m_editedTexts.cend()) {
+                items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::kept(number));
+                break;
+            }
+            // Written back as it was read; a character the file's code page lacks is refused, never
+            // turned into "?".
+            std::optional<QByteArray> bytes = encodeEntryText(edited->text, edited->encoding);
+            const QString& name = ArchiveIndex()[number].Name;
+            if (!bytes) {
+                ShowTableMessage(Msg::BigTextNotEncodable, name);
+                return;
+            }
+            // Its data come from a file of ours, filled once the target is chosen; name and place stay.
+            changedData.emplace_back(items.size(), std::move(*bytes));
+            items.emplace_back(node->data(0, SerialRole).toLongLong(), SaveItem::fromFile(QString(), name));
             break;
+        }
         case NodeKind::NewFile:
             items.emplace_back(node->data(0, SerialRole).toLongLong(),
                                SaveItem::fromFile(key, treePath(node)));
             break;
+        }
+    }
+    const QString path = dialogs().saveFile(QString(), kSaveFilter, QString());
+    // Nothing is written, and the tree stays as it is to go on editing.
+    if (path.isEmpty())
+        return;
+    QTemporaryDir changedFolder(QDir::tempPath() + QStringLiteral("/marvok-textes-XXXXXX"));
+    changedFolder.setAutoRemove(false);
+    // Whatever happens, the changed texts' files go once the archive is written or refused.
+    const auto removeChanged = qScopeGuard([&] {
+        if (!changedData.empty() && changedFolder.isValid())
+            static_cast<void>(removeTree(changedFolder.path()));
+    });
+    if (!changedData.empty()) {
+        if (!changedFolder.isValid()) {
+            ShowWriteFailure(
+                Failure::because(FailedAction::Write, changedFolder.path(), changedFolder.errorString()));
+            return;
+        }
+        for (const auto& [place, bytes] : changedData) {
+            const QString file = changedFolder.filePath(QStringLiteral("entree-%1").arg(place));
+            if (const Status written = writeFile(file, bytes); !written) {
+                ShowWriteFailure(written.failure());
+                return;
+            }
+            items[place].second.SourcePath = file;
         }
     }
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1002,10 +1053,6 @@ void BigEditorPage::save() {
     for (auto& item : items)
         list.append(std::move(item.second));
 
-    const QString path = dialogs().saveFile(QString(), kSaveFilter, QString());
-    // Nothing is written, and the tree stays as it is to go on editing.
-    if (path.isEmpty())
-        return;
     WindowProgress progress;
     if (const Status written = WriteArchive(path, list, &progress); !written) {
         // The archive on disk is as it was; the tree keeps the changes so that nothing is lost.
@@ -1069,16 +1116,49 @@ void BigEditorPage::nodeClicked(QTreeWidgetItem* node) {
     case NodeKind::Folder:
         preview.kind = PreviewNode::Folder;
         break;
-    case NodeKind::Entry:
+    case NodeKind::Entry: {
         preview.kind = PreviewNode::Entry;
         preview.entryNumber = entryNumberOf(nodeKey(node));
+        // A changed text shows as the user left it.
+        const auto edited = m_editedTexts.constFind(preview.entryNumber);
+        if (edited != m_editedTexts.cend())
+            preview.edited = *edited;
         break;
+    }
     case NodeKind::NewFile:
         preview.kind = PreviewNode::NewFile;
         preview.sourcePath = nodeKey(node);
         break;
     }
     m_preview->ShowPreview(preview);
+}
+
+QTreeWidgetItem* BigEditorPage::entryNode(qsizetype entryNumber) const {
+    const QString key = kEntryPrefix + QString::number(entryNumber);
+    // The node being edited is the current one, unless the tree changed since.
+    if (QTreeWidgetItem* current = m_tree->currentItem(); current && nodeKey(current) == key)
+        return current;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (nodeKind(*it) == NodeKind::Entry && nodeKey(*it) == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+void BigEditorPage::entryTextEdited(qsizetype entryNumber, const EditedText& edited) {
+    QTreeWidgetItem* node = entryNode(entryNumber);
+    // An entry removed from the tree, or a tree emptied since, has nothing to change.
+    if (!node)
+        return;
+    const bool first = !m_editedTexts.contains(entryNumber);
+    m_editedTexts.insert(entryNumber, edited);
+    if (!first)
+        return;
+    // Marked as changed until it is saved or the change is dropped.
+    QFont font = node->font(0);
+    font.setItalic(true);
+    node->setFont(0, font);
+    applyState(Changed);
 }
 
 void BigEditorPage::extract() {
@@ -1117,6 +1197,7 @@ void BigEditorPage::extract() {
 void BigEditorPage::loadPreviewWindow(QWidget* mainWindow) {
     unloadPreviewWindow();
     m_preview = new Form6(mainWindow);
+    connect(m_preview, &Form6::entryTextEdited, this, &BigEditorPage::entryTextEdited);
     m_preview->placeAtLoading();
     // Made after the main window took the chosen language: it takes it now.
     translateAtLoading(m_preview);

@@ -93,6 +93,10 @@ private:
     void extract();
     void nodeClicked(QTreeWidgetItem* node);
     void nodeChanged(QTreeWidgetItem* node);
+    // The preview's text of an entry was changed: the entry is changed in the tree.
+    void entryTextEdited(qsizetype entryNumber, const EditedText& edited);
+    // The node of entry `entryNumber` of the open archive; null when it is not in the tree.
+    QTreeWidgetItem* entryNode(qsizetype entryNumber) const;
 
     // The open archive's index as a tree: the root's nodes at once, a folder's when it is expanded
     // (all of them for an archive of ordinary size).
@@ -149,6 +153,7 @@ private:
     QIcon m_folderImage;                             // image 2
     QHash<QString, QTreeWidgetItem*> m_knownFolders; // KnownFolders
     QHash<QString, QTreeWidgetItem*> m_addedFiles;   // nodes of files added from disk, by path
+    QHash<qsizetype, EditedText> m_editedTexts;      // entries whose text was changed, by number
     QHash<QString, PendingFolder> m_pending;
     QSet<QTreeWidgetItem*> m_expandedBeforeFilter; // folders open when filtering began
     bool m_filtering = false;

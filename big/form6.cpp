@@ -1,8 +1,8 @@
 #include "big/form6.h"
 
 #include "big/big_archive.h"
-#include "big/ini_highlighter.h"
 #include "big/text_entry.h"
+#include "big/text_entry_view.h"
 #include "core/safe_write.h"
 #include "core/translation_keys.h"
 
@@ -14,10 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <sys/resource.h>
 
 namespace marvok {
@@ -145,7 +143,7 @@ Form6::Form6(QWidget* dockTo)
     , m_image1(makeLabel(this, "Image1", {}, {120, 8, ThumbnailBox, ThumbnailBox}))
     , m_label1(makeLabel<ElidingLabel>(this, "Label1", kNoValue, {120, 8, 97, 13}))
     , m_label5(makeLabel(this, "Label5", kNoValue, {160, 32, 57, 13}))
-    , m_text(new QPlainTextEdit(this)) {
+    , m_text(new TextEntryView(this)) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Aperçu"));
     setFixedSize(225, 121);
@@ -171,13 +169,15 @@ Form6::Form6(QWidget* dockTo)
     m_text->setObjectName(QStringLiteral("TextView"));
     m_text->setGeometry(ThumbnailLeft, 52, TextWindowSize.width() - 2 * ThumbnailLeft,
                         TextWindowSize.height() - 52 - ThumbnailLeft);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setReadOnly(true);
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setPixelSize(12);
     m_text->setFont(fixed);
     m_text->hide();
+    connect(m_text, &TextEntryView::textEdited, this, [this] {
+        if (m_textEntry >= 0)
+            emit entryTextEdited(m_textEntry, EditedText{m_text->text(), m_textEncoding});
+    });
 
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setInterval(10);
@@ -205,7 +205,7 @@ void Form6::ShowPreview(const PreviewNode& node) {
         showThumbnail(node.entryNumber, node.text);
     else
         clearThumbnail();
-    if (image || node.kind != PreviewNode::Entry || !showText(node.entryNumber))
+    if (image || node.kind != PreviewNode::Entry || !showText(node.entryNumber, node.edited))
         hideText();
     m_label1->setText(node.text);
     m_label1->setToolTip(node.text);
@@ -246,46 +246,37 @@ void Form6::showThumbnail(qsizetype entryNumber, const QString& text) {
         QPixmap::fromImage(picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-bool Form6::showText(qsizetype entryNumber) {
-    const ArchiveEntries& index = ArchiveIndex();
-    if (!isTextEntry(index, entryNumber, CurrentArchivePath()))
-        return false;
-    const auto bytes = readEntryBytes(index, entryNumber, CurrentArchivePath());
-    if (!bytes)
-        return false;
-    // The old colours go first so that the new text is highlighted once, after it arrived.
-    delete m_highlighter;
-    m_highlighter = nullptr;
-    m_text->setPlainText(decodeEntryText(*bytes));
-    if (bytes->size() <= HighlightedTextLimit) {
-        m_highlighter = new IniHighlighter(m_text->document());
-        // Now rather than at the next turn of the event loop, which would show the text plain first.
-        m_highlighter->rehighlight();
+bool Form6::showText(qsizetype entryNumber, const std::optional<EditedText>& edited) {
+    if (edited) {
+        // The text as the user left it, not as the archive has it.
+        m_textEncoding = edited->encoding;
+        m_text->setText(edited->text);
+    } else {
+        const ArchiveEntries& index = ArchiveIndex();
+        if (!isTextEntry(index, entryNumber, CurrentArchivePath()) ||
+            index[entryNumber].Size > ShownTextLimit)
+            return false;
+        const auto bytes = readEntryBytes(index, entryNumber, CurrentArchivePath());
+        if (!bytes)
+            return false;
+        m_text->setText(decodeEntryText(*bytes, &m_textEncoding));
     }
+    m_textEntry = entryNumber;
     setFixedSize(TextWindowSize);
     m_text->show();
     return true;
 }
 
-void Form6::showLine(int line) {
-    const QTextBlock block = m_text->document()->findBlockByNumber(line - 1);
-    if (m_text->isHidden() || !block.isValid())
-        return;
-    // The line selected, so that it shows in a view without a blinking cursor; the cursor at its start.
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    m_text->setTextCursor(cursor);
-    // In the middle of the view rather than at its bottom edge, with the lines around it.
-    m_text->centerCursor();
-}
-
 void Form6::hideText() {
-    delete m_highlighter;
-    m_highlighter = nullptr;
-    m_text->clear();
+    m_textEntry = -1;
+    m_text->setText({});
     m_text->hide();
     setFixedSize(225, 121);
+}
+
+void Form6::showLine(int line) {
+    if (!m_text->isHidden())
+        m_text->showLine(line);
 }
 
 void Form6::clearThumbnail() {

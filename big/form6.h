@@ -4,13 +4,14 @@
 // open archive, a thumbnail. The picture is extracted into a private temporary folder, converted to
 // a bitmap by DevIL in a separate process, shown, and the folder is removed again before ShowPreview
 // returns.
+#include "big/text_entry.h"
+
 #include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace marvok {
 
@@ -19,8 +20,9 @@ struct PreviewNode {
     enum Kind { Folder, Entry, NewFile };
     Kind kind = Folder;
     QString text;
-    qsizetype entryNumber = -1; // Entry: its number in ArchiveIndex
-    QString sourcePath;         // NewFile: the file on disk
+    qsizetype entryNumber = -1;       // Entry: its number in ArchiveIndex
+    QString sourcePath;               // NewFile: the file on disk
+    std::optional<EditedText> edited; // Entry: its text as changed and not saved yet
 };
 
 // Whether a node's text names a picture: its last four characters, in lower case, are one of
@@ -48,8 +50,8 @@ public:
     static constexpr int DockingGap = 9;
     // The window while it shows a text entry: room for the text below the name and size.
     static constexpr QSize TextWindowSize{560, 420};
-    // Texts past this size are shown without colours: highlighting them would take seconds.
-    static constexpr qsizetype HighlightedTextLimit = 1 << 20;
+    // Larger entries are not shown as text: a text is held in memory a few times over while it is edited.
+    static constexpr quint32 ShownTextLimit = 64u << 20;
 
     // A tool window of `dockTo`, which it keeps docked to while shown.
     explicit Form6(QWidget* dockTo);
@@ -58,8 +60,6 @@ public:
     void ShowPreview(const PreviewNode& node);
     // Shows nothing, as for a folder (another archive was opened).
     void clearPreview();
-    // Scrolls the text shown so that `line` (counted from 1) is in view, the cursor at its start.
-    void showLine(int line);
 
     // Where Timer1 puts the window: against the right edge of the main window, top aligned.
     QPoint dockedPosition() const;
@@ -69,8 +69,19 @@ public:
     void placeAtLoading();
 
     QTimer* dockingTimer() { return &m_timer1; }
-    // The text of the text entry shown; hidden for any other node.
-    QPlainTextEdit* textView() const { return m_text; }
+    // The text of the text entry shown, to read and change; hidden for any other node.
+    class TextEntryView* textView() const {
+        return m_text;
+    }
+    // Whether the window shows the text of an entry.
+    bool isShowingText() const { return m_textEntry >= 0; }
+    // Scrolls the text shown so that `line` (counted from 1) is in view, selected, the cursor at its
+    // start; nothing for a line the text does not have, or when no text is shown.
+    void showLine(int line);
+
+signals:
+    // The user changed the text of entry `entryNumber` of the open archive; `edited` is all of it.
+    void entryTextEdited(qsizetype entryNumber, const marvok::EditedText& edited);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,7 +90,7 @@ protected:
 private:
     void showThumbnail(qsizetype entryNumber, const QString& text);
     void clearThumbnail();
-    bool showText(qsizetype entryNumber);
+    bool showText(qsizetype entryNumber, const std::optional<EditedText>& edited);
     void hideText();
 
     QWidget* m_dockTo;
@@ -87,8 +98,9 @@ private:
     QLabel* m_image1; // never shown: the picture at its natural size
     QLabel* m_label1; // the node's text
     QLabel* m_label5; // the size
-    QPlainTextEdit* m_text;
-    class IniHighlighter* m_highlighter = nullptr;
+    class TextEntryView* m_text;
+    qsizetype m_textEntry = -1; // the entry whose text is shown
+    TextEncoding m_textEncoding;
     QTimer m_timer1;
 };
 

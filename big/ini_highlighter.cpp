@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace marvok {
 namespace {
 
@@ -42,34 +44,79 @@ qsizetype commentStart(const QString& text) {
     return -1;
 }
 
-} // namespace
+struct IniFormats {
+    QTextCharFormat comment;
+    QTextCharFormat keyword;
+    QTextCharFormat number;
+    QTextCharFormat string;
 
-IniHighlighter::IniHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document) {
-    m_comment.setForeground(QColor(0, 128, 0));
-    m_comment.setFontItalic(true);
-    m_keyword.setForeground(QColor(0, 0, 192));
-    m_keyword.setFontWeight(QFont::Bold);
-    m_number.setForeground(QColor(160, 64, 0));
-    m_string.setForeground(QColor(160, 0, 160));
+    IniFormats() {
+        comment.setForeground(QColor(0, 128, 0));
+        comment.setFontItalic(true);
+        keyword.setForeground(QColor(0, 0, 192));
+        keyword.setFontWeight(QFont::Bold);
+        number.setForeground(QColor(160, 64, 0));
+        string.setForeground(QColor(160, 0, 160));
+    }
+};
+
+const IniFormats& formats() {
+    static const IniFormats shared;
+    return shared;
 }
 
-void IniHighlighter::highlightBlock(const QString& text) {
+enum Colour : unsigned char { Plain, Keyword, Number, String, Comment };
+
+} // namespace
+
+QList<QTextLayout::FormatRange> iniLineFormats(const QString& text) {
+    QList<QTextLayout::FormatRange> ranges;
+    if (text.isEmpty())
+        return ranges;
+    // One colour per character, later rules over earlier ones, then cut into runs.
+    QByteArray colours(text.size(), char(Plain));
+    auto paint = [&](qsizetype start, qsizetype length, Colour colour) {
+        std::fill_n(colours.begin() + start, length, char(colour));
+    };
     const qsizetype comment = commentStart(text);
     const QString code = comment < 0 ? text : text.left(comment);
     const QRegularExpressionMatch keyword = keywordPattern().match(code);
     if (keyword.hasMatch())
-        setFormat(int(keyword.capturedStart(1)), int(keyword.capturedLength(1)), m_keyword);
+        paint(keyword.capturedStart(1), keyword.capturedLength(1), Keyword);
     for (auto it = numberPattern().globalMatch(code); it.hasNext();) {
         const auto match = it.next();
-        setFormat(int(match.capturedStart()), int(match.capturedLength()), m_number);
+        paint(match.capturedStart(), match.capturedLength(), Number);
     }
     for (auto it = stringPattern().globalMatch(code); it.hasNext();) {
         const auto match = it.next();
-        setFormat(int(match.capturedStart()), int(match.capturedLength()), m_string);
+        paint(match.capturedStart(), match.capturedLength(), String);
     }
     if (comment >= 0)
-        setFormat(int(comment), int(text.size() - comment), m_comment);
+        paint(comment, text.size() - comment, Comment);
+    const IniFormats& shared = formats();
+    const QTextCharFormat* byColour[] = {nullptr, &shared.keyword, &shared.number, &shared.string,
+                                         &shared.comment};
+    for (qsizetype start = 0; start < colours.size();) {
+        qsizetype end = start + 1;
+        while (end < colours.size() && colours[end] == colours[start])
+            ++end;
+        if (const QTextCharFormat* format = byColour[int(colours[start])])
+            ranges.append({int(start), int(end - start), *format});
+        start = end;
+    }
+    return ranges;
+}
+
+IniHighlighter::IniHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(document)
+    , m_comment(formats().comment)
+    , m_keyword(formats().keyword)
+    , m_number(formats().number)
+    , m_string(formats().string) {}
+
+void IniHighlighter::highlightBlock(const QString& text) {
+    for (const QTextLayout::FormatRange& range : iniLineFormats(text))
+        setFormat(range.start, range.length, range.format);
 }
 
 } // namespace marvok

@@ -3,8 +3,13 @@
 // keywords (Object, End, ...), numbers and quoted strings.
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextLayout>
 
 namespace marvok {
+
+// The colours of one line, as ranges that do not overlap, in order. A line is coloured on its own: no
+// construct of these files spans lines.
+QList<QTextLayout::FormatRange> iniLineFormats(const QString& line);
 
 class IniHighlighter : public QSyntaxHighlighter {
     Q_OBJECT

@@ -40,12 +40,22 @@ bool looksLikeText(const QByteArray& bytes) {
     return controls <= qMax<qsizetype>(1, length / 100);
 }
 
-QString decodeEntryText(const QByteArray& bytes) {
+QString decodeEntryText(const QByteArray& bytes, TextEncoding* encoding) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    const bool valid = !utf8.hasError();
+    if (encoding)
+        *encoding = {valid, valid && bytes.startsWith("\xEF\xBB\xBF")};
+    return valid ? text : decodeWindows1252(bytes);
+}
+
+std::optional<QByteArray> encodeEntryText(const QString& text, TextEncoding encoding) {
+    if (!encoding.utf8)
+        return encodeWindows1252(text);
+    QByteArray bytes = text.toUtf8();
+    if (encoding.byteOrderMark)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 std::optional<QByteArray> readEntryBytes(const ArchiveEntries& index, qsizetype entryNumber,

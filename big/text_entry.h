@@ -17,8 +17,26 @@ bool isTextEntryName(const QString& name);
 // (a picture or a sound has many).
 bool looksLikeText(const QByteArray& bytes);
 
-// UTF-8 when the whole text is valid UTF-8, else Windows-1252 (the games' code page).
-QString decodeEntryText(const QByteArray& bytes);
+// How a text entry's bytes were read, so that a changed text is written back the same way.
+struct TextEncoding {
+    bool utf8 = true;
+    bool byteOrderMark = false; // UTF-8 that began with one
+    bool operator==(const TextEncoding&) const = default;
+};
+
+// UTF-8 when the whole text is valid UTF-8, else Windows-1252 (the games' code page); `encoding`
+// tells which. A UTF-8 byte-order mark is not part of the text.
+QString decodeEntryText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
+
+// `text` in `encoding`; nothing when the text was read as Windows-1252 and holds a character that
+// Windows-1252 cannot: the game would read something else, so it is never replaced by "?".
+std::optional<QByteArray> encodeEntryText(const QString& text, TextEncoding encoding);
+
+// A text entry as the user changed it: all its text, line ends as they are, and how to write it.
+struct EditedText {
+    QString text;
+    TextEncoding encoding;
+};
 
 // The data of entry `entryNumber` of `index` (its first `limit` bytes when `limit` >= 0), read from
 // `archivePath`; nothing (and `failure` set) when the file cannot be read or ends before the entry.

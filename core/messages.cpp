@@ -181,6 +181,13 @@ const std::map<int, MessageInfo>& table() {
           YesNoQuestion,
           {}}},
         {Msg::ReplayCopyFailed, {QStringLiteral("Le replay n'a pas pu être copié.\r\n\r\n%1"), Critical, {}}},
+        // BIG page, text entries: 110 to 114.
+        {Msg::BigTextNotEncodable,
+         {QStringLiteral(
+              "Le texte modifié de l'entrée \"%1\" contient un caractère que le jeu ne peut pas lire "
+              "(ce fichier est en Windows-1252). Rien n'a été enregistré."),
+          Exclamation,
+          {}}},
         // ShellMaps: 40 to 49.
         {Msg::ShellMapGameNotInstalled,
          {QStringLiteral("Le jeu %1 n'a pas été détecté sur votre ordinateur. Impossible d'installer la "

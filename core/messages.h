@@ -155,6 +155,8 @@ constexpr int ArchiveTooLargeForDisk = 64;
 constexpr int ArchiveRatioTooHigh = 65;
 constexpr int ArchiveEntriesSkipped = 66;
 constexpr int ReplayReplaceQuestion = 67;
+// BIG page, text entries: 110 to 114.
+constexpr int BigTextNotEncodable = 110;
 } // namespace Msg
 
 } // namespace marvok

@@ -8,22 +8,23 @@
 // 100,000 entries of the open archive saved as a new archive on the page, beside `marvok-cli big
 // pack` of the same entries as files (target: the page at most twice the CLI). Preview: a click on
 // a 1024 x 1024 Targa entry, from the extraction to the thumbnail (target: 200 ms); a click on a 10 MB INI
-// entry (target: 500 ms). Filter: one keystroke in the filter box (target: 100 ms). Search: Enter in
-// the search window over the text entries of a 100 MB archive, hits listed (target: 2 s).
+// entry (target: 500 ms), and a key typed into it. Filter: one keystroke in the filter box (target:
+// 100 ms). Search: Enter in the search window over the text entries of a 100 MB archive, hits listed
+// (target: 2 s).
 #include "app/demo/big_demo.h"
 #include "big/big_archive.h"
 #include "big/big_editor_page.h"
 #include "big/form6.h"
 #include "big/search_window.h"
 #include "controls/vorn_controls.h"
+#include "big/text_entry_view.h"
 #include "core/dialog_service.h"
-
-#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -248,7 +249,7 @@ void BM_PreviewOfALargeTarga(benchmark::State& state) {
     main.resize(660, 470);
     Form6 preview(&main);
     preview.show();
-    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Large.tga"), 0, {}};
+    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Large.tga"), 0, {}, {}};
     for (auto _ : state) {
         preview.ShowPreview(node);
         preview.repaint();
@@ -273,7 +274,7 @@ void BM_PreviewOfALargeText(benchmark::State& state) {
     main.resize(660, 470);
     Form6 preview(&main);
     preview.show();
-    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}};
+    const PreviewNode node{PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}, {}};
     for (auto _ : state) {
         preview.ShowPreview(node);
         preview.repaint();
@@ -326,6 +327,35 @@ void BM_SearchOnThePage(benchmark::State& state) {
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_SearchOnThePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// One key typed into a 10 MB text shown in the preview, from the key to the text painted again and
+// the change handed to the page.
+void BM_TypingInALargeText(benchmark::State& state) {
+    QByteArray text;
+    for (int k = 0; text.size() < 10 * 1024 * 1024; ++k)
+        text += "Object Unit" + QByteArray::number(k) + "\r\n  Speed = " + QByteArray::number(k % 97) +
+                "\r\nEnd\r\n";
+    const QString path = writeArchive(QStringLiteral("typed.big"), {{"Data\\INI\\Huge.ini", text}});
+    if (ReadArchiveIndex(path) != IndexReadResult::Read)
+        state.SkipWithError("the archive was not read");
+    CurrentArchivePath() = path;
+    QWidget main;
+    main.resize(660, 470);
+    Form6 preview(&main);
+    preview.show();
+    EditedText kept;
+    QObject::connect(&preview, &Form6::entryTextEdited,
+                     [&kept](qsizetype, const EditedText& edited) { kept = edited; });
+    preview.ShowPreview({PreviewNode::Entry, QStringLiteral("Huge.ini"), 0, {}, {}});
+    preview.showLine(150000);
+    for (auto _ : state) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(preview.textView(), &typed);
+        preview.textView()->viewport()->repaint();
+    }
+    if (kept.text.size() <= text.size())
+        state.SkipWithError("nothing was typed");
+}
+BENCHMARK(BM_TypingInALargeText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "big/archive_search.h"
 #include "big/form6.h"
 #include "big/search_window.h"
+#include "big/text_entry_view.h"
 #include "controls/vorn_controls.h"
 #include "core/translation_keys.h"
 #include "i18n/translate_form.h"
@@ -9,9 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 
 using namespace marvok;
 using namespace marvok::test;
@@ -203,13 +202,12 @@ protected:
     // The line of the preview's text the cursor is on (from 1), with the cursor at its start and the
     // line inside the visible part of the view.
     int lineInView() const {
-        QPlainTextEdit* view = preview()->textView();
-        const QTextCursor cursor = view->textCursor();
-        EXPECT_EQ(cursor.positionInBlock(), 0);
-        const QRect at = view->cursorRect(cursor);
+        TextEntryView* view = preview()->textView();
+        EXPECT_EQ(view->cursorColumn(), 0);
+        const QRect at = view->cursorRect();
         EXPECT_GE(at.top(), 0);
         EXPECT_LE(at.bottom(), view->viewport()->height());
-        return cursor.blockNumber() + 1;
+        return view->cursorLine() + 1;
     }
 };
 
@@ -316,7 +314,7 @@ TEST_F(SearchPageTest, AClickOnAHitShowsTheEntryAtItsLine) {
     EXPECT_EQ(preview()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Tank.ini"));
     EXPECT_EQ(lineInView(), 300);
     // Selected, so that a read-only view shows which line it is.
-    EXPECT_EQ(preview()->textView()->textCursor().selectedText(), QStringLiteral("  Armor = TankArmor"));
+    EXPECT_EQ(preview()->textView()->selectedText(), QStringLiteral("  Armor = TankArmor"));
 
     // Enter on a hit does the same; the root's entry is found too.
     find(QStringLiteral("tank"));
@@ -397,12 +395,12 @@ TEST_F(SearchPageTest, ShowLineScrollsToAnyLineAndIgnoresLinesThatAreNot) {
     page->openArchive(
         writeArchive(QStringLiteral("a.big"), {{"long.ini", iniText(2000, 1)}, {"b.tga", "x"}}));
     click(node(QStringLiteral("BIG:0")));
-    QPlainTextEdit* view = preview()->textView();
+    TextEntryView* view = preview()->textView();
     ASSERT_TRUE(view->isVisible());
     // The last line end is followed by an empty line 2001, as an editor shows it.
     for (const int line : {1999, 1000, 1, 2001, 2002, 0, -3}) {
         SCOPED_TRACE(line);
-        const int before = view->textCursor().blockNumber() + 1;
+        const int before = view->cursorLine() + 1;
         preview()->showLine(line);
         EXPECT_EQ(lineInView(), line >= 1 && line <= 2001 ? line : before);
     }

@@ -2,11 +2,10 @@
 #include "big/form6.h"
 #include "big/ini_highlighter.h"
 #include "big/text_entry.h"
+#include "big/text_entry_view.h"
 #include "tests/big/big_page_test_support.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextLayout>
 
 using namespace marvok;
@@ -21,13 +20,12 @@ protected:
         page->setPreviewShown(true);
     }
     Form6* preview() const { return page->previewWindow(); }
-    QPlainTextEdit* text() const { return preview()->textView(); }
+    TextEntryView* text() const { return preview()->textView(); }
 };
 
 // The format the highlighter gave the character at `column` of line `line`.
-QTextCharFormat formatAt(QPlainTextEdit* view, int line, int column) {
-    const QTextBlock block = view->document()->findBlockByNumber(line);
-    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+QTextCharFormat formatAt(TextEntryView* view, int line, int column) {
+    for (const QTextLayout::FormatRange& range : view->lineFormats(line)) {
         if (column >= range.start && column < range.start + range.length)
             return range.format;
     }
