@@ -16,8 +16,8 @@
 #include "big/big_editor_page.h"
 #include "big/form6.h"
 #include "big/search_window.h"
-#include "controls/vorn_controls.h"
 #include "big/text_entry_view.h"
+#include "controls/vorn_controls.h"
 #include "core/dialog_service.h"
 
 #include <QApplication>
