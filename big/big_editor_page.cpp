@@ -28,8 +28,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeWidget>
