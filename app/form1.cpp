@@ -450,8 +450,8 @@ void Form1::load() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Unsaved edits of the CSF page are never dropped without asking.
-    if (!m_csf->mayDropEdits()) {
+    // Unsaved edits of the CSF page and texts changed on the BIG page are never dropped without asking.
+    if (!m_csf->mayDropEdits() || !m_big->mayDropTexts()) {
         event->ignore();
         return;
     }

@@ -683,7 +683,7 @@ void BigEditorPage::reportFailure(const Failure& failure) {
 }
 
 void BigEditorPage::openArchive(const QString& path) {
-    if (path.right(3).toLower() != u"big")
+    if (path.right(3).toLower() != u"big" || !mayDropTexts())
         return;
     clearTree();
     // What the window showed belongs to the archive that was open.
@@ -727,7 +727,22 @@ void BigEditorPage::showArchive() {
     m_search->setSearchable(true);
 }
 
+bool BigEditorPage::mayDropTexts() {
+    if (!hasUnsavedTexts())
+        return true;
+    switch (ShowTableMessage(Msg::BigUnsavedTexts)) {
+    case MsgResult::Yes:
+        return save();
+    case MsgResult::No:
+        return true;
+    default: // Cancel, Escape, or no box: everything stays
+        return false;
+    }
+}
+
 void BigEditorPage::newArchive() {
+    if (!mayDropTexts())
+        return;
     applyState(New);
     clearTree();
 }
@@ -979,7 +994,7 @@ void BigEditorPage::deleteNode() {
     delete node;
 }
 
-void BigEditorPage::save() {
+bool BigEditorPage::save() {
     std::vector<std::pair<qint64, SaveItem>> items;
     // Changed texts: the place of their item in `items` and their bytes.
     std::vector<std::pair<size_t, QByteArray>> changedData;
@@ -1008,7 +1023,7 @@ void BigEditorPage::save() {
             const QString& name = ArchiveIndex()[number].Name;
             if (!bytes) {
                 ShowTableMessage(Msg::BigTextNotEncodable, name);
-                return;
+                return false;
             }
             // Its data come from a file of ours, filled once the target is chosen; name and place stay.
             changedData.emplace_back(items.size(), std::move(*bytes));
@@ -1024,7 +1039,7 @@ void BigEditorPage::save() {
     const QString path = dialogs().saveFile(QString(), kSaveFilter, QString());
     // Nothing is written, and the tree stays as it is to go on editing.
     if (path.isEmpty())
-        return;
+        return false;
     QTemporaryDir changedFolder(QDir::tempPath() + QStringLiteral("/marvok-textes-XXXXXX"));
     changedFolder.setAutoRemove(false);
     // Whatever happens, the changed texts' files go once the archive is written or refused.
@@ -1036,13 +1051,13 @@ void BigEditorPage::save() {
         if (!changedFolder.isValid()) {
             ShowWriteFailure(
                 Failure::because(FailedAction::Write, changedFolder.path(), changedFolder.errorString()));
-            return;
+            return false;
         }
         for (const auto& [place, bytes] : changedData) {
             const QString file = changedFolder.filePath(QStringLiteral("entree-%1").arg(place));
             if (const Status written = writeFile(file, bytes); !written) {
                 ShowWriteFailure(written.failure());
-                return;
+                return false;
             }
             items[place].second.SourcePath = file;
         }
@@ -1060,7 +1075,7 @@ void BigEditorPage::save() {
             ShowWriteFailure(failure);
         else
             reportFailure(failure);
-        return;
+        return false;
     }
     // Saved over the open archive: its index must describe the new file, or be dropped.
     if (!CurrentArchivePath().isEmpty() && sameFile(path, CurrentArchivePath())) {
@@ -1075,11 +1090,12 @@ void BigEditorPage::save() {
             ShowFailure(failure.path.isEmpty() ? Failure::because(FailedAction::Read, path,
                                                                   QStringLiteral("it is not a BIG archive"))
                                                : failure);
-            return;
+            return true;
         }
     }
     applyState(Saved);
     clearTree();
+    return true;
 }
 
 void BigEditorPage::cancel() {

@@ -50,6 +50,12 @@ public:
     // Closing of the main window.
     void unloadPreviewWindow();
     Form6* previewWindow() const { return m_preview; }
+
+    // Whether texts changed in the preview window are not saved yet.
+    bool hasUnsavedTexts() const { return !m_editedTexts.isEmpty(); }
+    // Before the tree is dropped (another archive, a new one, the program closing): texts the user
+    // changed are saved or dropped as they say; false when they cancel, or the save failed.
+    bool mayDropTexts();
     // The search through the open archive's text entries, opened by Ctrl+F.
     BigSearchWindow* searchWindow() const { return m_search; }
     // A hit of the search: selects the entry's node (made if its folder was never expanded, shown if
@@ -88,7 +94,8 @@ private:
     void newArchive();
     void addFile();
     void deleteNode();
-    void save();
+    // True when the archive was written.
+    bool save();
     void cancel();
     void extract();
     void nodeClicked(QTreeWidgetItem* node);

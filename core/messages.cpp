@@ -188,6 +188,11 @@ const std::map<int, MessageInfo>& table() {
               "(ce fichier est en Windows-1252). Rien n'a été enregistré."),
           Exclamation,
           {}}},
+        {Msg::BigUnsavedTexts,
+         {QStringLiteral("Des textes de l'archive ont été modifiés et ne sont pas enregistrés. Voulez-vous "
+                         "enregistrer l'archive?"),
+          YesNoCancelQuestion,
+          {}}},
         // ShellMaps: 40 to 49.
         {Msg::ShellMapGameNotInstalled,
          {QStringLiteral("Le jeu %1 n'a pas été détecté sur votre ordinateur. Impossible d'installer la "

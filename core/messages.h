@@ -157,6 +157,7 @@ constexpr int ArchiveEntriesSkipped = 66;
 constexpr int ReplayReplaceQuestion = 67;
 // BIG page, text entries: 110 to 114.
 constexpr int BigTextNotEncodable = 110;
+constexpr int BigUnsavedTexts = 111;
 } // namespace Msg
 
 } // namespace marvok

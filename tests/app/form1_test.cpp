@@ -1,5 +1,9 @@
+#include "app/demo/big_demo.h"
 #include "app/form1.h"
 #include "app/startup.h"
+#include "big/big_editor_page.h"
+#include "big/form6.h"
+#include "big/text_entry_view.h"
 #include "controls/user_control1.h"
 #include "core/clickable_label.h"
 #include "core/ini_runtime.h"
@@ -8,12 +12,15 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -268,4 +275,38 @@ TEST_F(Form1Test, AboutBoxNamesTheTranslatorOnlyWhenThereIsOne) {
     EXPECT_EQ(lines[1], QString());
     EXPECT_EQ(lines[2], QStringLiteral("Language file by Zeph"));
     EXPECT_FALSE(lines[3].isEmpty()); // the notice follows at once
+}
+
+// Closing the main window asks about texts changed on the BIG page and not saved; Cancel keeps the
+// window and the text.
+TEST_F(Form1Test, ClosingAsksAboutTextsChangedOnTheBigPage) {
+    for (const int answer : {MsgResult::Cancel, MsgResult::No}) {
+        open();
+        QString error;
+        ASSERT_TRUE(addBigDemoContent(games->folder(), games->folder(), &error)) << error.toStdString();
+        window->showPage(Form1::BigEditor);
+        BigEditorPage* page = window->bigEditorPage();
+        page->openArchive(games->folder() + u'/' + BigDemoSampleFileName);
+        QTreeWidget* tree = page->archiveTree();
+        tree->setCurrentItem(tree->topLevelItem(0)); // the archive's read-me, a text
+        TextEntryView* text = page->previewWindow()->textView();
+        ASSERT_TRUE(text->isVisible());
+        QTest::keyClicks(text, QStringLiteral("typed"));
+        ASSERT_TRUE(page->hasUnsavedTexts());
+
+        dialogs.clear();
+        dialogs.answerMessage(answer);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.get(), &close);
+        const std::vector<DialogCall> asked = dialogs.messages();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].number, Msg::BigUnsavedTexts);
+        EXPECT_EQ(close.isAccepted(), answer == MsgResult::No);
+        if (answer == MsgResult::Cancel) {
+            EXPECT_TRUE(text->text().startsWith(QStringLiteral("typed")));
+            EXPECT_TRUE(page->hasUnsavedTexts());
+        }
+        window.reset();
+        games.reset();
+    }
 }

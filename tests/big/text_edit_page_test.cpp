@@ -154,30 +154,63 @@ TEST_F(TextEditPageTest, AChangedEntryIsMarkedAndKeepsItsTextWhenClickedAgain) {
     EXPECT_TRUE(italic("BIG:0"));
 }
 
-// "Annuler", "Nouveau fichier BIG" and opening an archive drop a changed text as they drop every
-// other change of the tree: the archive's text shows again.
-TEST_F(TextEditPageTest, DroppingTheTreeDropsTheChangedText) {
-    const char* const actions[] = {"cmdBCancel", "cmdBNew", "open"};
-    for (const char* action : actions) {
+// "Annuler" drops a changed text as it drops every other change of the tree. "Nouveau fichier BIG"
+// and opening an archive ask first: Cancel (or Escape) keeps the text, No drops it, Yes saves it.
+TEST_F(TextEditPageTest, ATypedTextIsDroppedOnlyByAnnulerOrWhenTheUserSaysSo) {
+    struct Case {
+        const char* action; // a button, or "open" for a click on an archive of the folder tree
+        int answer;         // MsgResult::None: no question expected
+        bool kept;
+    };
+    const Case cases[] = {
+        {"cmdBCancel", MsgResult::None, false}, {"cmdBNew", MsgResult::No, false},
+        {"cmdBNew", MsgResult::Cancel, true},   {"open", MsgResult::No, false},
+        {"open", MsgResult::Cancel, true},      {"open", MsgResult::Yes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " answered " << c.answer);
         const QString path = openThree();
         click(node(QStringLiteral("BIG:2")));
         typeAtEndOf(1, QStringLiteral(" changed"));
         ASSERT_TRUE(italic("BIG:2"));
-        if (QByteArray(action) == "open")
+        const QString saved = folder.file(QStringLiteral("saved.big"));
+        if (c.answer != MsgResult::None)
+            dialogs.answerMessage(c.answer);
+        if (c.answer == MsgResult::Yes)
+            dialogs.answerSaveFile(saved);
+        dialogs.clear();
+        if (QByteArray(c.action) == "open")
             page->openArchive(path);
         else
-            press(action);
-        EXPECT_FALSE(view()->isVisible()) << action;
-        // Typing into a text no longer shown changes nothing of the page.
-        QTest::keyClicks(view(), QStringLiteral("x"));
-        if (QByteArray(action) == "cmdBCancel") {
-            EXPECT_EQ(buttons(), (Buttons{true, false, true, false, true, false, false})) << action;
+            press(c.action);
+        const std::vector<DialogCall> asked = dialogs.messages();
+        ASSERT_EQ(asked.size(), c.answer == MsgResult::None ? 0u : 1u);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].number, Msg::BigUnsavedTexts);
         }
-
+        EXPECT_EQ(page->hasUnsavedTexts(), c.kept);
+        if (c.kept) {
+            // Nothing of the page moved: the text, its mark and the buttons of a changed tree.
+            EXPECT_TRUE(view()->isVisible());
+            EXPECT_EQ(view()->text(), QStringLiteral("Object A changed\nEnd\n"));
+            EXPECT_TRUE(italic("BIG:2"));
+            EXPECT_EQ(buttons(), kChanged);
+            press("cmdBCancel");
+            continue;
+        }
+        if (c.answer == MsgResult::Yes) {
+            ASSERT_EQ(ReadArchiveIndex(saved), IndexReadResult::Read);
+            EXPECT_EQ(dataOf(saved, ArchiveIndex()[2]), QByteArray("Object A changed\nEnd\n"));
+        }
+        // The archive's own text shows again, unmarked.
         page->openArchive(path);
         click(node(QStringLiteral("BIG:2")));
-        EXPECT_EQ(view()->text(), QStringLiteral("Object A\nEnd\n")) << action;
-        EXPECT_FALSE(italic("BIG:2")) << action;
+        EXPECT_EQ(view()->text(), QStringLiteral("Object A\nEnd\n"));
+        EXPECT_FALSE(italic("BIG:2"));
+        // Typing into a text the page dropped changes nothing.
+        press("cmdBCancel");
+        QTest::keyClicks(view(), QStringLiteral("x"));
+        EXPECT_FALSE(page->hasUnsavedTexts());
     }
 }
 
