@@ -1,8 +1,8 @@
 #pragma once
-// The page's search through the text entries of the open archive. Unlike searchTextEntries it is
-// made for a window that must never hang: the hits are capped, a long line is shown cut around its
-// hit, a run that goes on too long stops with what it found, and a pattern that is not a valid
-// expression is told apart from one that finds nothing.
+// The page's search through the text entries of the open archive, made for a window that must never
+// hang: the hits are capped, a long line is shown cut around its hit, a run that goes on too long
+// stops with what it found, and a pattern that is not a valid expression is told apart from one that
+// finds nothing.
 #include "big/text_entry.h"
 
 #include <QList>

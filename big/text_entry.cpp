@@ -3,7 +3,6 @@
 #include "core/text_codec.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cerrno>
 
@@ -88,50 +87,6 @@ bool isTextEntry(const ArchiveEntries& index, qsizetype entryNumber, const QStri
         return true;
     const auto start = readEntryBytes(index, entryNumber, archivePath, kSniffedBytes);
     return start && looksLikeText(*start);
-}
-
-QList<TextHit> searchTextEntries(const ArchiveEntries& index, const QString& archivePath,
-                                 const QString& pattern, bool regularExpression) {
-    QList<TextHit> hits;
-    if (pattern.isEmpty())
-        return hits;
-    const QRegularExpression expression(regularExpression ? pattern : QRegularExpression::escape(pattern),
-                                        regularExpression ? QRegularExpression::MultilineOption
-                                                          : QRegularExpression::CaseInsensitiveOption);
-    if (!expression.isValid())
-        return hits;
-    for (qsizetype number = 0; number < index.size(); ++number) {
-        if (!isTextEntry(index, number, archivePath))
-            continue;
-        const auto bytes = readEntryBytes(index, number, archivePath);
-        if (!bytes)
-            continue;
-        const QString text = decodeEntryText(*bytes);
-        // Most entries hold no hit: one pass over the whole text rules them out before any line is cut.
-        QRegularExpressionMatch match = expression.match(text);
-        int line = 1;
-        qsizetype counted = 0;
-        while (match.hasMatch()) {
-            const qsizetype at = match.capturedStart();
-            line += int(QStringView(text).mid(counted, at - counted).count(u'\n'));
-            const qsizetype start = at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
-            qsizetype end = text.indexOf(u'\n', at);
-            if (end < 0)
-                end = text.size();
-            QString shown = text.mid(start, end - start);
-            if (shown.endsWith(u'\r'))
-                shown.chop(1);
-            hits.append({number, line, shown});
-            // One hit per line: the next search starts on the next line.
-            counted = at;
-            if (end >= text.size())
-                break;
-            line += int(QStringView(text).mid(counted, end + 1 - counted).count(u'\n'));
-            counted = end + 1;
-            match = expression.match(text, end + 1);
-        }
-    }
-    return hits;
 }
 
 } // namespace marvok

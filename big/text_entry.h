@@ -56,10 +56,4 @@ struct TextHit {
     bool operator==(const TextHit&) const = default;
 };
 
-// Every line of every text entry of `index` that contains `pattern` (a plain text found without
-// regard to case, or a regular expression when `regularExpression`), in entry then line order.
-// Entries that cannot be read are passed over; an invalid expression finds nothing.
-QList<TextHit> searchTextEntries(const ArchiveEntries& index, const QString& archivePath,
-                                 const QString& pattern, bool regularExpression);
-
 } // namespace marvok

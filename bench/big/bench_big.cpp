@@ -10,6 +10,7 @@
 // The file modes print the time spent and the peak resident memory (VmHWM) before and after, so
 // compare_with_cat.sh can set them against cat writing the same bytes.
 #include "bench/support/index_archive.h"
+#include "big/archive_search.h"
 #include "big/big_archive.h"
 #include "big/text_entry.h"
 
@@ -115,7 +116,8 @@ void BM_SearchTextEntries(benchmark::State& state) {
         expression ? QStringLiteral("^Object Set1999Unit1\\d\\b") : QStringLiteral("set1999unit1\r");
     qsizetype hits = 0;
     for (auto _ : state)
-        hits = searchTextEntries(index, textArchive(), pattern, expression).size();
+        hits = searchArchive(index, textArchive(), {.pattern = pattern, .regularExpression = expression})
+                   .hits.size();
     if (hits == 0)
         state.SkipWithError("nothing was found");
     state.counters["hits"] = double(hits);

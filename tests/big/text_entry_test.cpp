@@ -127,37 +127,3 @@ TEST_F(TextPreviewTest, ATextEntryPastTheEndOfItsArchiveShowsNoText) {
     click(node(QStringLiteral("BIG:0")));
     EXPECT_FALSE(text()->isVisible());
 }
-
-TEST(TextSearch, EveryLineOfEveryTextEntryThatHoldsThePatternIsAHit) {
-    TempFolder folder;
-    const QString path = folder.file(QStringLiteral("search.big"));
-    writeBytes(path, archiveBytes({{"Data\\INI\\tank.ini", "Object Tank\r\n  Armor = TankArmor\r\nEnd\r\n"},
-                                   {"tex.tga", QByteArray("Tank\0", 5)},
-                                   {"blob", QByteArray("Tank\0\0", 6)},
-                                   {"lang\\game.str", "TANK:Name\n\"Tanque \xe9\"\nEND"},
-                                   {"notes", "no match\nlast tank"}}));
-    ArchiveEntries index;
-    ASSERT_EQ(ReadArchiveIndex(path, index), IndexReadResult::Read);
-
-    const QList<TextHit> plain = searchTextEntries(index, path, QStringLiteral("tank"), false);
-    const QList<TextHit> expected = {
-        {0, 1, QStringLiteral("Object Tank")},
-        {0, 2, QStringLiteral("  Armor = TankArmor")},
-        {3, 1, QStringLiteral("TANK:Name")},
-        {4, 2, QStringLiteral("last tank")},
-    };
-    EXPECT_EQ(plain, expected);
-
-    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("TANQUE É"), false),
-              (QList<TextHit>{{3, 2, QStringLiteral("\"Tanque é\"")}}));
-    // An expression is case-sensitive as written, "^" starts a line; "(" is a plain character in a plain
-    // search.
-    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("^E(nd|ND)\\b"), true),
-              (QList<TextHit>{{0, 3, QStringLiteral("End")}, {3, 3, QStringLiteral("END")}}));
-    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("^Object"), true),
-              (QList<TextHit>{{0, 1, QStringLiteral("Object Tank")}}));
-    EXPECT_TRUE(searchTextEntries(index, path, QStringLiteral("(Tank"), true).isEmpty());
-    EXPECT_TRUE(searchTextEntries(index, path, QStringLiteral("(Tank"), false).isEmpty());
-    EXPECT_EQ(searchTextEntries(index, path, QStringLiteral("armor = tank"), false).size(), 1);
-    EXPECT_TRUE(searchTextEntries(index, path, QString(), false).isEmpty());
-}
