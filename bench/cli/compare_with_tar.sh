@@ -5,9 +5,12 @@
 # an order that turns from round to round, after a sync so that no run pays for the writeback of the
 # one before. Printed for each: the median of RUNS rounds with the fastest and slowest run, the ratio
 # of the medians, the median and spread of the ratio within each round (the fairer figure on a loaded
-# machine, where the load drifts from round to round), and the largest resident size of marvok-cli.
+# machine, where the load drifts from round to round), the same for the processor time of tar and
+# marvok-cli (GNU time; less disturbed by other programs than the wall time), and the largest
+# resident size of marvok-cli.
 #
-#   bench/cli/compare_with_tar.sh [BUILD_FOLDER]     BUILD_FOLDER=build, RUNS=7, LARGE=0, TMPDIR=/tmp
+#   bench/cli/compare_with_tar.sh [BUILD_FOLDER]     BUILD_FOLDER=build, RUNS=7, LARGE=0, TMPDIR=/tmp;
+#                                                    CLI=another marvok-cli to time (an older build)
 #
 # The small set takes about a minute at RUNS=7. The data are made by bench_big (bench/big) in a
 # temporary folder removed at the end; the large set needs about 6 GiB free in TMPDIR. tar extracts
@@ -16,7 +19,7 @@ set -euo pipefail
 export LC_ALL=C
 
 BUILD=$(realpath "${1:-build}")
-CLI=$BUILD/bin/marvok-cli
+CLI=${CLI:-$BUILD/bin/marvok-cli}
 MAKER=$BUILD/bench/bench_big
 RUNS=${RUNS:-7}
 LARGE=${LARGE:-0}
@@ -25,21 +28,27 @@ trap 'rm -rf "$WORK"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/timing.sh"
 
-# marvok-cli under GNU time when there is one, its largest resident size kept in $WORK/cli.time.
-cli() {
+# Under GNU time when there is one: the processor time (user + system, ms) and the largest resident
+# size (KiB) go to $WORK/$1.time.
+timed() {
+    local side=$1
+    shift
     if [[ -n $TIME_PROGRAM ]]; then
-        "$TIME_PROGRAM" -f '%M' -o "$WORK/cli.time" "$CLI" "$@"
+        "$TIME_PROGRAM" -f '%U %S %M' -o "$WORK/$side.time" "$@"
     else
-        "$CLI" "$@"
+        "$@"
     fi
 }
+cpu_ms() { awk '{printf "%d", ($1 + $2) * 1000}' "$WORK/$1.time"; }
+peak_kib() { awk '{print $3}' "$WORK/$1.time"; }
 
 spread() { printf '%s\n' "$@" | sort -n | sed -n '1p;$p' | paste -sd-; }
 
 # compare NAME "tar command" "cat command" "marvok-cli arguments" "what to remove after each run"
 compare() {
     local name=$1 tar_command=$2 cat_command=$3 cli_args=$4 clean=$5
-    local tar_times=() cat_times=() cli_times=() ratios=() peaks=() run side tar_ms cli_ms
+    local tar_times=() cat_times=() cli_times=() ratios=() peaks=() tar_cpu=() cli_cpu=() cpu_ratios=()
+    local run side tar_ms cli_ms
     for ((run = 0; run < RUNS; run++)); do
         # tar, cat, marvok-cli in one round; marvok-cli, cat, tar in the next.
         local order=(tar cat cli)
@@ -48,16 +57,21 @@ compare() {
             bash -c "$clean"
             sync
             case $side in
-            tar) tar_ms=$(time_ms bash -c "$tar_command") && tar_times+=("$tar_ms") ;;
+            tar) tar_ms=$(time_ms timed tar bash -c "$tar_command") && tar_times+=("$tar_ms") ;;
             cat) cat_times+=("$(time_ms bash -c "$cat_command")") ;;
             cli)
                 # shellcheck disable=SC2086
-                cli_ms=$(time_ms cli $cli_args) && cli_times+=("$cli_ms")
-                [[ -n $TIME_PROGRAM ]] && peaks+=("$(cat "$WORK/cli.time")")
+                cli_ms=$(time_ms timed cli "$CLI" $cli_args) && cli_times+=("$cli_ms")
                 ;;
             esac
         done
         ratios+=("$(ratio "$cli_ms" "$tar_ms")")
+        if [[ -n $TIME_PROGRAM ]]; then
+            peaks+=("$(peak_kib cli)")
+            tar_cpu+=("$(cpu_ms tar)")
+            cli_cpu+=("$(cpu_ms cli)")
+            cpu_ratios+=("$(ratio "$(cpu_ms cli)" "$(cpu_ms tar)")")
+        fi
     done
     bash -c "$clean"
     printf '%-12s median (fastest-slowest) ms: tar %d (%s)   cat %d (%s)   marvok-cli %d (%s)\n' "$name" \
@@ -68,6 +82,10 @@ compare() {
         "$(ratio "$(median "${cli_times[@]}")" "$(median "${tar_times[@]}")")" \
         "$(median "${ratios[@]}")" "$(spread "${ratios[@]}")"
     if ((${#peaks[@]} > 0)); then
+        printf '             processor time (user + system) ms: tar %d (%s)   marvok-cli %d (%s)   ratio within a round %s (%s)\n' \
+            "$(median "${tar_cpu[@]}")" "$(spread "${tar_cpu[@]}")" \
+            "$(median "${cli_cpu[@]}")" "$(spread "${cli_cpu[@]}")" \
+            "$(median "${cpu_ratios[@]}")" "$(spread "${cpu_ratios[@]}")"
         echo "             largest resident size of marvok-cli: $(printf '%s\n' "${peaks[@]}" | sort -n | tail -1) KiB"
     fi
 }
