@@ -459,17 +459,29 @@ private:
     // files instead of one each. Anything else is written after what the buffer holds.
     Status copyNewItem(const PreparedItem& prepared, int target, quint64 at, QByteArray& buffer) {
         const QString& path = prepared.item->SourcePath;
-        ReadOnlyFile source;
-        if (Status opened = source.open(path); !opened)
-            return opened;
-        if (source.size() != prepared.size)
+        const auto changed = [&] {
             return readFailure(path, QStringLiteral("the file changed while the archive was written"));
+        };
         if (prepared.size > quint64(kSmallCopy)) {
+            ReadOnlyFile source;
+            if (Status opened = source.open(path); !opened)
+                return opened;
+            if (source.size() != prepared.size)
+                return changed();
             if (Status flushed = flushPending(target); !flushed)
                 return flushed;
             return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
         }
-        if (m_pendingLength + qsizetype(prepared.size) > kPendingLength) {
+        // No stat: the read asks for one byte more than the size found before, so a file that grew
+        // or shrank since is seen all the same. Not blocking, should a fifo have taken its place.
+        const int source = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (source < 0)
+            return Failure::fromSystem(FailedAction::Read, path, errno);
+        const struct Closer {
+            int descriptor;
+            ~Closer() { ::close(descriptor); }
+        } closer{source};
+        if (m_pendingLength + qsizetype(prepared.size) + 1 > kPendingLength) {
             if (Status flushed = flushPending(target); !flushed)
                 return flushed;
         }
@@ -478,15 +490,17 @@ private:
         if (m_pendingLength == 0)
             m_pendingAt = at;
         quint64 got = 0;
-        while (got < prepared.size) {
-            const ssize_t read = readAt(source.descriptor(), m_pending.data() + m_pendingLength + got,
-                                        size_t(prepared.size - got), got);
+        while (got <= prepared.size) {
+            const ssize_t read = readAt(source, m_pending.data() + m_pendingLength + got,
+                                        size_t(prepared.size + 1 - got), got);
             if (read == 0)
-                return copyFailure(CopyResult::EndOfSource, 0, path, m_path);
+                break;
             if (read < 0)
                 return copyFailure(CopyResult::ReadFailed, errno, path, m_path);
             got += quint64(read);
         }
+        if (got != prepared.size)
+            return changed();
         m_pendingLength += qsizetype(prepared.size);
         return {};
     }
