@@ -798,7 +798,7 @@ private:
         folder.descriptor = ::openat(folder.parent->descriptor, folder.nameInParent.constData(),
                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder.descriptor < 0)
-            return Failure::fromSystem(FailedAction::Write, folder.path, errno == ENOTDIR ? ELOOP : errno);
+            return Failure::fromSystem(FailedAction::Write, folder.path, errno);
         m_open.push_back(&folder);
         return {};
     }
