@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -227,16 +228,26 @@ Status AtomicFile::commitUnnamed(int descriptor) {
     };
     // Naming the descriptor itself spares the walk through /proc, the dearest step of a small file;
     // the kernel may refuse it to a user without CAP_DAC_READ_SEARCH (before Linux 6.10), then /proc
-    // does it.
-    if (::linkat(descriptor, "", m_folder, target, AT_EMPTY_PATH) == 0)
-        return closeNamed(target);
-    if (errno != EEXIST && errno != EPERM && errno != ENOENT && errno != EINVAL && errno != EACCES)
-        return failure(FailedAction::Write, errno);
+    // does it, at once for the files that follow.
+    static std::atomic<bool> descriptorNamingRefused{false};
+    int refusal = 0;
+    if (!descriptorNamingRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(descriptor, "", m_folder, target, AT_EMPTY_PATH) == 0)
+            return closeNamed(target);
+        refusal = errno;
+        if (refusal != EEXIST && refusal != EPERM && refusal != ENOENT && refusal != EINVAL &&
+            refusal != EACCES)
+            return failure(FailedAction::Write, refusal);
+    }
     // A new file: the name is given only if nothing has it, a link included.
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
-    if (::linkat(AT_FDCWD, self, m_folder, target, AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, self, m_folder, target, AT_SYMLINK_FOLLOW) == 0) {
+        // The same name given through /proc: the refusal was the kernel's rule, not this file's.
+        if (refusal != 0 && refusal != EEXIST)
+            descriptorNamingRefused.store(true, std::memory_order_relaxed);
         return closeNamed(target);
+    }
     if (errno != EEXIST)
         return failure(FailedAction::Write, errno);
 
