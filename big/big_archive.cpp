@@ -9,13 +9,16 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace marvok {
 namespace {
@@ -456,17 +459,29 @@ private:
     // files instead of one each. Anything else is written after what the buffer holds.
     Status copyNewItem(const PreparedItem& prepared, int target, quint64 at, QByteArray& buffer) {
         const QString& path = prepared.item->SourcePath;
-        ReadOnlyFile source;
-        if (Status opened = source.open(path); !opened)
-            return opened;
-        if (source.size() != prepared.size)
+        const auto changed = [&] {
             return readFailure(path, QStringLiteral("the file changed while the archive was written"));
+        };
         if (prepared.size > quint64(kSmallCopy)) {
+            ReadOnlyFile source;
+            if (Status opened = source.open(path); !opened)
+                return opened;
+            if (source.size() != prepared.size)
+                return changed();
             if (Status flushed = flushPending(target); !flushed)
                 return flushed;
             return copyFrom(source.descriptor(), path, 0, prepared.size, target, at, buffer);
         }
-        if (m_pendingLength + qsizetype(prepared.size) > kPendingLength) {
+        // No stat: the read asks for one byte more than the size found before, so a file that grew
+        // or shrank since is seen all the same. Not blocking, should a fifo have taken its place.
+        const int source = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (source < 0)
+            return Failure::fromSystem(FailedAction::Read, path, errno);
+        const struct Closer {
+            int descriptor;
+            ~Closer() { ::close(descriptor); }
+        } closer{source};
+        if (m_pendingLength + qsizetype(prepared.size) + 1 > kPendingLength) {
             if (Status flushed = flushPending(target); !flushed)
                 return flushed;
         }
@@ -475,15 +490,17 @@ private:
         if (m_pendingLength == 0)
             m_pendingAt = at;
         quint64 got = 0;
-        while (got < prepared.size) {
-            const ssize_t read = readAt(source.descriptor(), m_pending.data() + m_pendingLength + got,
-                                        size_t(prepared.size - got), got);
+        while (got <= prepared.size) {
+            const ssize_t read = readAt(source, m_pending.data() + m_pendingLength + got,
+                                        size_t(prepared.size + 1 - got), got);
             if (read == 0)
-                return copyFailure(CopyResult::EndOfSource, 0, path, m_path);
+                break;
             if (read < 0)
                 return copyFailure(CopyResult::ReadFailed, errno, path, m_path);
             got += quint64(read);
         }
+        if (got != prepared.size)
+            return changed();
         m_pendingLength += qsizetype(prepared.size);
         return {};
     }
@@ -551,84 +568,125 @@ private:
     quint64 m_length = 0;
 };
 
-// Copies one entry of the open `archive` into a new file at `targetPath`, renamed into place once
-// complete.
+// Copies one entry of the open `archive` into `target`, put in place once complete.
 Status extractOne(const ArchiveEntry& entry, const ReadOnlyFile& archive, const QString& archivePath,
-                  const QString& targetPath, QByteArray& buffer, ArchiveWindow* window = nullptr) {
+                  AtomicFile& target, QByteArray& buffer, ArchiveWindow* window = nullptr) {
     if (quint64(entry.Offset) + entry.Size > archive.size())
         return readFailure(
             archivePath,
             QStringLiteral("the data of the entry \"%1\" lie past the end of the file").arg(entry.Name));
-    AtomicFile target(targetPath);
     if (Status opened = target.open(); !opened)
         return opened;
     if (const char* bytes = window ? window->bytes(archive, entry.Offset, entry.Size) : nullptr) {
         if (!writeAllAt(target.descriptor(), bytes, size_t(entry.Size), 0))
-            return copyFailure(CopyResult::WriteFailed, errno, archivePath, targetPath);
+            return copyFailure(CopyResult::WriteFailed, errno, archivePath, target.target());
         return target.commit();
     }
     int error = 0;
     const CopyResult result =
         copyRange(archive.descriptor(), entry.Offset, target.descriptor(), 0, entry.Size, buffer, error);
     if (result != CopyResult::Done)
-        return copyFailure(result, error, archivePath, targetPath);
+        return copyFailure(result, error, archivePath, target.target());
     return target.commit();
 }
 
-// An entry name as a path below the extraction folder: "\" and "/" both separate folders, empty
-// parts (a leading "/") are dropped.
-QStringList nameParts(QString name) {
-    name.replace(u'\\', u'/');
-    return name.split(u'/', Qt::SkipEmptyParts);
+bool isSeparator(QChar c) {
+    return c == u'\\' || c == u'/';
 }
 
 // Where entries go below the extraction folder. Folders are made as needed; an existing file or
 // folder whose name differs only in case is used; nothing goes through a symbolic link below the
-// folder, so that every file lands inside it. Each folder is listed once, not once per entry.
+// folder, so that every file lands inside it. Each folder is listed once, not once per entry, and
+// is reached through a descriptor opened from its parent's without following links: files are
+// created relative to it, with no walk of their full paths and no way out of the folder.
 class ExtractionTree {
 public:
     ExtractionTree(const QString& root, ExtractionLayout layout)
         : m_layout(layout) {
-        m_folders.insert(QString(), {root, {}, {}, false});
+        Folder& folder = m_folders.emplace_back();
+        folder.path = root;
+        folder.pathLength = native(root).size();
+        m_byKey.insert(QString(), &m_folders.front());
+    }
+    ~ExtractionTree() {
+        for (Folder& folder : m_folders) {
+            if (folder.descriptor >= 0)
+                ::close(folder.descriptor);
+        }
+    }
+    ExtractionTree(const ExtractionTree&) = delete;
+    ExtractionTree& operator=(const ExtractionTree&) = delete;
+
+    // The root itself may be reached through a link: the user chose it.
+    Status open() {
+        Folder& root = m_folders.front();
+        root.descriptor = ::open(native(root.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root.descriptor < 0)
+            return Failure::fromSystem(FailedAction::Write, root.path, errno);
+        return {};
     }
 
-    // The path to extract `entryName` to, or the failure that makes it skip. `known` tells whether
-    // something of that name was in the folder when it was listed, or was extracted there before.
-    Status place(const QString& entryName, QString* path, bool* known) {
-        const QString fileName = extractionFileName(entryName);
-        QStringList parts = nameParts(entryName);
-        if (fileName.isEmpty() || parts.isEmpty())
+    struct Place {
+        int folder = -1;    // a descriptor of the folder, valid until the next call
+        QByteArray name;    // the file's name in it
+        QString path;       // the file's path, for messages
+        bool known = false; // something of that name was in the folder when it was listed, or
+                            // was extracted there before
+    };
+
+    // Where to extract `entryName`, or the failure that makes it skip.
+    Status place(const QString& entryName, Place* place) {
+        qsizetype lastSeparator = entryName.size() - 1;
+        while (lastSeparator >= 0 && !isSeparator(entryName[lastSeparator]))
+            --lastSeparator;
+        const QString fileName = entryName.mid(lastSeparator + 1);
+        if (fileName.isEmpty() || fileName == u"." || fileName == u"..")
             return unsafe(entryName,
                           QStringLiteral("it names no file (its last part is empty, \".\" or \"..\")"));
-        if (m_layout == ExtractionLayout::Flat)
-            parts = QStringList{fileName};
-        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-            if (parts[k] == u"." || parts[k] == u"..")
-                return unsafe(entryName, QStringLiteral("it has a folder \".\" or \"..\" in its name"));
-        }
-        QString key;
-        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
-            const QString childKey = key + u'/' + parts[k].toCaseFolded();
-            if (!m_folders.contains(childKey)) {
-                if (Status made = addFolder(key, childKey, parts[k], entryName); !made)
-                    return made;
+        Folder* folder = nullptr;
+        if (m_layout == ExtractionLayout::Flat || lastSeparator < 0) {
+            folder = &m_folders.front();
+        } else {
+            // The entries of a folder mostly follow each other: the folder found last serves again.
+            const QStringView prefix = QStringView(entryName).left(lastSeparator);
+            if (m_lastFolder && prefix == m_lastPrefix) {
+                folder = m_lastFolder;
+            } else {
+                if (Status found = findFolder(entryName, prefix, &folder); !found)
+                    return found;
+                m_lastPrefix = prefix.toString();
+                m_lastFolder = folder;
             }
-            key = childKey;
         }
-        Folder& folder = m_folders[key];
-        const QString onDisk = nameOnDisk(folder, fileName);
-        *path = joinPath(folder.path, onDisk.isEmpty() ? fileName : onDisk);
-        *known = !onDisk.isEmpty();
-        if (onDisk.isEmpty())
-            remember(folder, fileName);
+        if (Status opened = descriptorOf(*folder); !opened)
+            return opened;
+        const QString folded = fileName.toCaseFolded();
+        const QString onDisk = nameOnDisk(*folder, fileName, folded);
+        place->known = !onDisk.isEmpty();
+        if (place->known) {
+            place->name = native(onDisk);
+            place->path = joinPath(folder->path, onDisk);
+        } else {
+            remember(*folder, fileName, folded);
+            place->name = native(fileName);
+            place->path = joinPath(folder->path, fileName);
+        }
+        if (folder->pathLength + 1 + place->name.size() >= PATH_MAX)
+            return Failure::fromSystem(FailedAction::Write, place->path, ENAMETOOLONG);
+        place->folder = folder->descriptor;
         return {};
     }
 
 private:
     struct Folder {
         QString path;
-        QSet<QString> names;            // as on disk
+        Folder* parent = nullptr;
+        QByteArray nameInParent; // as on disk
+        int descriptor = -1;
+        qsizetype pathLength = 0;       // of the path's bytes
+        quint64 stamp = 0;              // closeFoldersBut() keeps it when it holds its stamp
         QHash<QString, QString> folded; // case-folded name -> the first such name on disk
+        QSet<QString> others;           // names on disk that fold like an earlier one
         bool listed = false;
     };
 
@@ -636,51 +694,136 @@ private:
         return Failure::because(FailedAction::Write, entryName, why);
     }
 
-    static void remember(Folder& folder, const QString& name) {
-        folder.names.insert(name);
-        folder.folded.insert(name.toCaseFolded(), name);
+    static void remember(Folder& folder, const QString& name, const QString& folded) {
+        const auto first = folder.folded.constFind(folded);
+        if (first == folder.folded.cend())
+            folder.folded.insert(folded, name);
+        else if (*first != name)
+            folder.others.insert(name);
     }
 
     // The exact name first, else the first one that differs only in case; empty when there is none.
-    static QString nameOnDisk(Folder& folder, const QString& name) {
+    static QString nameOnDisk(Folder& folder, const QString& name, const QString& folded) {
         if (!folder.listed) {
             const QStringList entries =
                 listFolder(folder.path, QStringLiteral("*"), EntryKind::FilesAndFolders, true);
-            // In reverse, so that of names differing only in case the first in order stays.
-            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
-                remember(folder, *entry);
+            for (const QString& entry : entries)
+                remember(folder, entry, entry.toCaseFolded());
             folder.listed = true;
         }
-        if (folder.names.contains(name))
+        const auto first = folder.folded.constFind(folded);
+        if (first == folder.folded.cend())
+            return {};
+        if (*first == name || folder.others.contains(name))
             return name;
-        return folder.folded.value(name.toCaseFolded());
+        return *first;
     }
 
-    Status addFolder(const QString& parentKey, const QString& key, const QString& part,
-                     const QString& entryName) {
-        Folder& parent = m_folders[parentKey];
-        const QString onDisk = nameOnDisk(parent, part);
-        const QString path = joinPath(parent.path, onDisk.isEmpty() ? part : onDisk);
-        if (onDisk.isEmpty()) {
-            if (::mkdir(native(path).constData(), 0777) != 0)
-                return Failure::fromSystem(FailedAction::Create, path, errno);
-            remember(parent, part);
-            m_folders.insert(key, {path, {}, {}, true});
-            return {};
+    // The folder of the entry `entryName` whose folders are `prefix`, made as needed.
+    Status findFolder(const QString& entryName, QStringView prefix, Folder** found) {
+        QList<QStringView> pieces;
+        for (QStringView part : prefix.tokenize(u'/', Qt::SkipEmptyParts)) {
+            for (QStringView piece : part.tokenize(u'\\', Qt::SkipEmptyParts)) {
+                // Checked for all before any folder is made.
+                if (piece == u"." || piece == u"..")
+                    return unsafe(entryName, QStringLiteral("it has a folder \".\" or \"..\" in its name"));
+                pieces << piece;
+            }
         }
-        struct stat status {};
-        if (lstat(native(path).constData(), &status) != 0)
-            return Failure::fromSystem(FailedAction::Create, path, errno);
-        if (S_ISLNK(status.st_mode))
-            return unsafe(entryName, QStringLiteral("it would be written through the symbolic link ") + path);
-        if (!S_ISDIR(status.st_mode))
-            return unsafe(entryName, QStringLiteral("it needs a folder where the file %1 is").arg(path));
-        m_folders.insert(key, {path, {}, {}, false});
+        QString key;
+        Folder* folder = &m_folders.front();
+        for (QStringView piece : pieces) {
+            key += u'/' + piece.toString().toCaseFolded();
+            if (Folder* child = m_byKey.value(key)) {
+                folder = child;
+                continue;
+            }
+            if (Status added = addFolder(*folder, key, piece.toString(), entryName, &folder); !added)
+                return added;
+        }
+        *found = folder;
         return {};
     }
 
+    Status addFolder(Folder& parent, const QString& key, const QString& part, const QString& entryName,
+                     Folder** added) {
+        if (Status opened = descriptorOf(parent); !opened)
+            return opened;
+        const QString folded = part.toCaseFolded();
+        const QString onDisk = nameOnDisk(parent, part, folded);
+        const QString path = joinPath(parent.path, onDisk.isEmpty() ? part : onDisk);
+        const QByteArray name = native(onDisk.isEmpty() ? part : onDisk);
+        // Relative to its folder a name could go deeper than any path can reach it.
+        const qsizetype pathLength = parent.pathLength + 1 + name.size();
+        if (pathLength >= PATH_MAX)
+            return Failure::fromSystem(FailedAction::Create, path, ENAMETOOLONG);
+        bool listed = false;
+        if (onDisk.isEmpty()) {
+            if (::mkdirat(parent.descriptor, name.constData(), 0777) != 0)
+                return Failure::fromSystem(FailedAction::Create, path, errno);
+            remember(parent, part, folded);
+            listed = true; // new, so empty
+        } else {
+            struct stat status {};
+            if (fstatat(parent.descriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                return Failure::fromSystem(FailedAction::Create, path, errno);
+            if (S_ISLNK(status.st_mode))
+                return unsafe(entryName,
+                              QStringLiteral("it would be written through the symbolic link ") + path);
+            if (!S_ISDIR(status.st_mode))
+                return unsafe(entryName, QStringLiteral("it needs a folder where the file %1 is").arg(path));
+        }
+        Folder& folder = m_folders.emplace_back();
+        folder.path = path;
+        folder.parent = &parent;
+        folder.nameInParent = name;
+        folder.pathLength = pathLength;
+        folder.listed = listed;
+        m_byKey.insert(key, &folder);
+        *added = &folder;
+        return {};
+    }
+
+    // Opens the folder's descriptor from its parent's, refusing a link put there since it was looked
+    // at. Few stay open at a time: when too many are, all go but the ones above this folder.
+    Status descriptorOf(Folder& folder) {
+        if (folder.descriptor >= 0)
+            return {};
+        if (!folder.parent) // the root, which open() did not open
+            return Failure::fromSystem(FailedAction::Write, folder.path, EBADF);
+        if (m_open.size() >= kMostOpenFolders)
+            closeFoldersBut(folder);
+        if (Status opened = descriptorOf(*folder.parent); !opened)
+            return opened;
+        folder.descriptor = ::openat(folder.parent->descriptor, folder.nameInParent.constData(),
+                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder.descriptor < 0)
+            return Failure::fromSystem(FailedAction::Write, folder.path, errno);
+        m_open.push_back(&folder);
+        return {};
+    }
+
+    void closeFoldersBut(const Folder& folder) {
+        ++m_stamp;
+        for (Folder* above = folder.parent; above; above = above->parent)
+            above->stamp = m_stamp;
+        std::erase_if(m_open, [&](Folder* open) {
+            if (open->stamp == m_stamp)
+                return false;
+            ::close(open->descriptor);
+            open->descriptor = -1;
+            return true;
+        });
+    }
+
+    static constexpr std::size_t kMostOpenFolders = 64;
     ExtractionLayout m_layout;
-    QHash<QString, Folder> m_folders; // by the case-folded path below the root, "" for the root
+    std::deque<Folder> m_folders;    // the root first; a deque keeps each in place
+    QHash<QString, Folder*> m_byKey; // by the case-folded path below the root, "" for the root
+    std::vector<Folder*> m_open;     // below the root, whose descriptor stays open
+    quint64 m_stamp = 0;
+    QString m_lastPrefix;
+    Folder* m_lastFolder = nullptr;
 };
 
 } // namespace
@@ -801,7 +944,8 @@ Status ExtractEntry(const ArchiveEntries& index, qsizetype entryNumber, const QS
     if (Status opened = archive.open(archivePath); !opened)
         return opened;
     QByteArray buffer;
-    Status extracted = extractOne(index[entryNumber], archive, archivePath, targetPath, buffer);
+    AtomicFile target(targetPath);
+    Status extracted = extractOne(index[entryNumber], archive, archivePath, target, buffer);
     if (extracted)
         shown.change(50);
     return extracted;
@@ -825,11 +969,17 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
             skip(number, opened.failure());
         return report;
     }
+    ExtractionTree tree(folder, layout);
+    if (Status opened = tree.open(); !opened) {
+        for (qsizetype number : chosen)
+            skip(number, opened.failure());
+        return report;
+    }
     ArchiveProgress& shown = progressOrNone(progress);
     shown.show(QStringLiteral("Extraction"), folder);
-    ExtractionTree tree(folder, layout);
     QByteArray buffer;
     ArchiveWindow window;
+    ExtractionTree::Place place;
     qsizetype done = 0;
     int shownPercent = -1;
     for (qsizetype number : chosen) {
@@ -839,34 +989,33 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
             continue;
         }
         const ArchiveEntry& entry = index[number];
-        QString target;
-        bool known = false;
-        if (Status placed = tree.place(entry.Name, &target, &known); !placed) {
+        if (Status placed = tree.place(entry.Name, &place); !placed) {
             skip(number, placed.failure());
             continue;
         }
         // A name the folder did not hold needs no look: the new file refuses whatever appeared since.
         struct stat status {};
-        if (known && lstat(native(target).constData(), &status) == 0) {
+        if (place.known && fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(status.st_mode)) {
                 skip(number,
-                     Failure::because(FailedAction::Write, target,
+                     Failure::because(FailedAction::Write, place.path,
                                       QStringLiteral("it is a symbolic link, which is not followed")));
                 continue;
             }
             if (!S_ISREG(status.st_mode)) {
-                skip(number, Failure::because(FailedAction::Write, target,
+                skip(number, Failure::because(FailedAction::Write, place.path,
                                               QStringLiteral("it is not a regular file")));
                 continue;
             }
             if (status.st_dev == archive.status().st_dev && status.st_ino == archive.status().st_ino) {
-                skip(number, Failure::because(FailedAction::Write, target,
+                skip(number, Failure::because(FailedAction::Write, place.path,
                                               QStringLiteral("it is the archive being extracted")));
                 continue;
             }
             if (replacing)
-                replacing(target);
+                replacing(place.path);
         }
+        AtomicFile target(place.folder, std::move(place.name), std::move(place.path));
         if (Status extracted = extractOne(entry, archive, archivePath, target, buffer, &window); !extracted) {
             skip(number, extracted.failure());
             continue;
@@ -875,7 +1024,7 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
         const int percent = int(done * 100 / chosen.size());
         if (percent != shownPercent) {
             shownPercent = percent;
-            shown.text(target);
+            shown.text(target.target());
             shown.change(percent);
         }
     }

@@ -128,7 +128,9 @@ using ReplacingNotice = std::function<void(const QString& target)>;
 // renamed into place); the archive being read is never replaced, whatever path leads to it (its
 // device and inode are compared). An existing file or folder whose name differs only in case is
 // used. An entry that cannot be extracted is skipped and the others go on; every skipped entry is in
-// the report. A failure to open the archive skips them all.
+// the report (a name whose path would pass PATH_MAX among them). A failure to open the archive or
+// the folder skips them all. Each folder is reached through a descriptor opened from its parent's,
+// and each file is created relative to it.
 ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
                                 const QString& archivePath, const QString& folder, ExtractionLayout layout,
                                 ArchiveProgress* progress = nullptr, const ReplacingNotice& replacing = {});

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -73,10 +74,32 @@ Failure Failure::because(FailedAction action, const QString& path, const QString
 
 AtomicFile::AtomicFile(QString target, LinkPolicy links)
     : m_target(std::move(target))
-    , m_links(links) {}
+    , m_links(links)
+    , m_folder(AT_FDCWD) {
+    nameByPath();
+}
+
+AtomicFile::AtomicFile(int folder, QByteArray name, QString shown)
+    : m_target(std::move(shown))
+    , m_links(LinkPolicy::Refuse)
+    , m_folder(folder)
+    , m_name(std::move(name))
+    , m_folderName(".") {}
 
 AtomicFile::~AtomicFile() {
     discard();
+}
+
+void AtomicFile::nameByPath() {
+    m_name = native(m_target);
+    // The folder part as given: a relative path needs no look at the working folder.
+    const qsizetype slash = m_name.lastIndexOf('/');
+    m_folderName = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_name.left(slash);
+}
+
+QByteArray AtomicFile::temporaryName() const {
+    return m_folderName + "/." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+           ".marvok-tmp";
 }
 
 Failure AtomicFile::failure(FailedAction action, int error) const {
@@ -91,8 +114,8 @@ Status AtomicFile::open() {
     // and nothing to remove after a failure or a crash. A target that exists is found at commit().
     static const bool canNameUnnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
     if (m_links == LinkPolicy::Refuse && canNameUnnamedFiles) {
-        const int descriptor = ::open(native(QFileInfo(m_target).absolutePath()).constData(),
-                                      O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::openat(m_folder, m_folderName.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
             m_descriptor = descriptor;
             m_unnamed = true;
@@ -103,7 +126,7 @@ Status AtomicFile::open() {
 #endif
     struct stat status {};
     bool replacing = false;
-    if (lstat(native(m_target).constData(), &status) == 0) {
+    if (fstatat(m_folder, m_name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(status.st_mode)) {
             if (m_links == LinkPolicy::Refuse)
                 return Failure::because(FailedAction::Write, m_target,
@@ -112,6 +135,7 @@ Status AtomicFile::open() {
             if (!destination)
                 return failure(FailedAction::Write, ELOOP);
             m_target = *destination;
+            nameByPath();
             return open();
         }
         if (S_ISDIR(status.st_mode))
@@ -124,12 +148,10 @@ Status AtomicFile::open() {
         return failure(FailedAction::Write, errno);
     }
 
-    const QString folder = QFileInfo(m_target).absolutePath();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate =
-            folder + u"/." + QString::number(QRandomGenerator::global()->generate64(), 36) + u".marvok-tmp";
+        const QByteArray candidate = temporaryName();
         const int descriptor =
-            ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::openat(m_folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
@@ -177,7 +199,7 @@ Status AtomicFile::commit() {
         discard();
         return failure(FailedAction::Write, error);
     }
-    if (::rename(native(m_temporary).constData(), native(m_target).constData()) != 0) {
+    if (::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) != 0) {
         const int error = errno;
         discard();
         return failure(FailedAction::Write, error);
@@ -194,38 +216,44 @@ Status AtomicFile::commitUnnamed(int descriptor) {
                 ::close(descriptor);
         }
     } closer{descriptor};
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
-    const QByteArray target = native(m_target);
+    const char* const target = m_name.constData();
+    const auto closeNamed = [&](const char* name) -> Status {
+        closer.descriptor = -1;
+        if (::close(descriptor) != 0) {
+            const int error = errno;
+            ::unlinkat(m_folder, name, 0);
+            return failure(FailedAction::Write, error);
+        }
+        return {};
+    };
     // Naming the descriptor itself spares the walk through /proc, the dearest step of a small file;
     // the kernel may refuse it to a user without CAP_DAC_READ_SEARCH (before Linux 6.10), then /proc
-    // does it.
-    if (::linkat(descriptor, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0) {
-        closer.descriptor = -1;
-        if (::close(descriptor) != 0) {
-            const int error = errno;
-            ::unlink(target.constData());
-            return failure(FailedAction::Write, error);
-        }
-        return {};
+    // does it, at once for the files that follow.
+    static std::atomic<bool> descriptorNamingRefused{false};
+    int refusal = 0;
+    if (!descriptorNamingRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(descriptor, "", m_folder, target, AT_EMPTY_PATH) == 0)
+            return closeNamed(target);
+        refusal = errno;
+        if (refusal != EEXIST && refusal != EPERM && refusal != ENOENT && refusal != EINVAL &&
+            refusal != EACCES)
+            return failure(FailedAction::Write, refusal);
     }
-    if (errno != EEXIST && errno != EPERM && errno != ENOENT && errno != EINVAL && errno != EACCES)
-        return failure(FailedAction::Write, errno);
     // A new file: the name is given only if nothing has it, a link included.
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
-        closer.descriptor = -1;
-        if (::close(descriptor) != 0) {
-            const int error = errno;
-            ::unlink(target.constData());
-            return failure(FailedAction::Write, error);
-        }
-        return {};
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+    if (::linkat(AT_FDCWD, self, m_folder, target, AT_SYMLINK_FOLLOW) == 0) {
+        // The same name given through /proc: the refusal was the kernel's rule, not this file's.
+        if (refusal != 0 && refusal != EEXIST)
+            descriptorNamingRefused.store(true, std::memory_order_relaxed);
+        return closeNamed(target);
     }
     if (errno != EEXIST)
         return failure(FailedAction::Write, errno);
 
     // The target exists: it is replaced as by a named temporary file, after the same checks.
     struct stat status {};
-    if (lstat(target.constData(), &status) != 0)
+    if (fstatat(m_folder, target, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return failure(FailedAction::Write, errno);
     if (S_ISLNK(status.st_mode))
         return Failure::because(FailedAction::Write, m_target,
@@ -236,12 +264,9 @@ Status AtomicFile::commitUnnamed(int descriptor) {
         return Failure::because(FailedAction::Write, m_target, QStringLiteral("it is not a regular file"));
     // A replaced file keeps its permissions.
     static_cast<void>(fchmod(descriptor, status.st_mode & 07777));
-    const QString folder = QFileInfo(m_target).absolutePath();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate =
-            folder + u"/." + QString::number(QRandomGenerator::global()->generate64(), 36) + u".marvok-tmp";
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(candidate).constData(),
-                     AT_SYMLINK_FOLLOW) != 0) {
+        const QByteArray candidate = temporaryName();
+        if (::linkat(AT_FDCWD, self, m_folder, candidate.constData(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
             return failure(FailedAction::Write, errno);
@@ -249,9 +274,9 @@ Status AtomicFile::commitUnnamed(int descriptor) {
         closer.descriptor = -1;
         const bool closed = ::close(descriptor) == 0;
         const int closeError = errno;
-        if (!closed || ::rename(native(candidate).constData(), target.constData()) != 0) {
+        if (!closed || ::renameat(m_folder, candidate.constData(), m_folder, target) != 0) {
             const int error = closed ? errno : closeError;
-            ::unlink(native(candidate).constData());
+            ::unlinkat(m_folder, candidate.constData(), 0);
             return failure(FailedAction::Write, error);
         }
         return {};
@@ -267,7 +292,7 @@ void AtomicFile::discard() {
         m_descriptor = -1;
     }
     if (!m_temporary.isEmpty()) {
-        ::unlink(native(m_temporary).constData());
+        ::unlinkat(m_folder, m_temporary.constData(), 0);
         m_temporary.clear();
     }
 }

@@ -26,6 +26,10 @@ enum class LinkPolicy {
 class AtomicFile {
 public:
     explicit AtomicFile(QString target, LinkPolicy links = LinkPolicy::Refuse);
+    // The file `name` of the folder open as `folder` (the caller keeps it open until commit()): a
+    // program writing many files into one folder spares the walk of their full paths, and nothing
+    // can lead it out of that folder. `shown` is the path failures name. A link there is refused.
+    AtomicFile(int folder, QByteArray name, QString shown);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -48,10 +52,17 @@ private:
     Failure failure(FailedAction action, int error) const;
     // commit() of an unnamed new file (O_TMPFILE): named as the target, or renamed over it.
     Status commitUnnamed(int descriptor);
+    // m_name and m_folderName for m_target (opened by path).
+    void nameByPath();
+    // A free name for a temporary file beside the target, relative to m_folder.
+    QByteArray temporaryName() const;
 
     QString m_target;
     LinkPolicy m_links;
-    QString m_temporary;
+    int m_folder;            // what m_name and m_folderName are relative to (AT_FDCWD by path)
+    QByteArray m_name;       // the target
+    QByteArray m_folderName; // the target's folder
+    QByteArray m_temporary;  // the named temporary file while there is one
     int m_descriptor = -1;
     bool m_unnamed = false; // a new file not linked into its folder yet (O_TMPFILE)
 };

@@ -6,11 +6,15 @@
 #include "core/text_codec.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace marvok::cli {
 namespace {
@@ -169,28 +173,65 @@ struct PackedFile {
 };
 
 // Every file below `folder` (hidden ones too, through links; a folder reached again through a link
-// is not walked twice), with its name in the archive. The walk is one pass per folder without any
-// pattern, the type of each entry taken from the listing itself: listFolder, whose pattern and
-// order serve single folders, would cost a pattern match and a sort per folder and a second pass
-// for the subfolders. The order is made once, for all the names, afterwards.
+// is not walked twice, whatever path leads to it: its device and inode are compared), with its name
+// in the archive. One pass of readdir per folder, the type of each entry taken from the listing
+// itself; only a link, or an entry of a file system that does not give types, costs a stat. The
+// order is made once, for all the names, afterwards.
 QList<PackedFile> filesBelow(const QString& folder, const QString& archive) {
-    const QFileInfo archiveInfo(archive);
-    const QString skipped = archiveInfo.canonicalFilePath();
-    const QString skippedName = archiveInfo.fileName();
-    const qsizetype prefixLength = withTrailingSeparator(QDir(folder).path()).size();
+    // An archive written into the folder it packs is not part of itself.
+    struct stat archiveStatus {};
+    const bool archiveExists = ::stat(QFile::encodeName(archive).constData(), &archiveStatus) == 0;
+    const QByteArray archiveName = QFile::encodeName(QFileInfo(archive).fileName());
+
+    struct Pending {
+        QString path;
+        QString prefix; // its name in the archive and a "\", empty for `folder` itself
+    };
+    std::vector<Pending> pending{{QDir(folder).path(), {}}};
+    std::set<std::pair<dev_t, ino_t>> walked;
     QList<PackedFile> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        // An archive written into the folder it packs is not part of itself.
-        if (!skipped.isEmpty() && it.fileName() == skippedName &&
-            QFileInfo(path).canonicalFilePath() == skipped)
+    while (!pending.empty()) {
+        const Pending current = std::move(pending.back());
+        pending.pop_back();
+        // A folder that cannot be read holds nothing to pack, as for ls -R.
+        DIR* listing = ::opendir(QFile::encodeName(current.path).constData());
+        if (!listing)
             continue;
-        QString name = path.mid(prefixLength);
-        name.replace(u'/', u'\\');
-        QString key = name.toCaseFolded();
-        files.append({path, std::move(name), std::move(key)});
+        const int descriptor = ::dirfd(listing);
+        struct stat own {};
+        if (fstat(descriptor, &own) != 0 || !walked.insert({own.st_dev, own.st_ino}).second) {
+            ::closedir(listing);
+            continue;
+        }
+        while (const dirent* entry = ::readdir(listing)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            struct stat status {};
+            bool known = false;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                // Followed; a dangling link is a file that cannot be read, which the packing reports.
+                known = fstatat(descriptor, name, &status, 0) == 0;
+                isFolder = known && S_ISDIR(status.st_mode);
+            }
+            const QString fileName = QFile::decodeName(name);
+            QString path = joinPath(current.path, fileName);
+            if (isFolder) {
+                pending.push_back({std::move(path), current.prefix + fileName + u'\\'});
+                continue;
+            }
+            if (archiveExists && archiveName == name) {
+                if (!known)
+                    known = fstatat(descriptor, name, &status, 0) == 0;
+                if (known && status.st_dev == archiveStatus.st_dev && status.st_ino == archiveStatus.st_ino)
+                    continue;
+            }
+            QString relative = current.prefix + fileName;
+            QString key = relative.toCaseFolded();
+            files.append({std::move(path), std::move(relative), std::move(key)});
+        }
+        ::closedir(listing);
     }
     // lessIgnoringCase, with each name folded once instead of at every comparison: the same order
     // for every name an archive can hold (Windows-1252 has no character that folds to two).

@@ -1,56 +1,91 @@
 #!/usr/bin/env bash
 # Times `marvok-cli big pack` and `big extract` against tar doing the same work, and cat reading the
-# same bytes, side by side in one run, for (a) 8 files of 1.5 GiB in all and (b) 20,000 files of 1
-# to 16 KiB. The runs alternate; the median of RUNS runs of each is printed with the ratio to tar,
-# and the largest resident size of marvok-cli (GNU time) for each.
+# same bytes, side by side in one run, for 20,000 files of 1 to 16 KiB (a mod's many small files);
+# with LARGE=1 also for 8 files of 1.5 GiB in all. Each round runs tar, cat and marvok-cli once, in
+# an order that turns from round to round, after a sync so that no run pays for the writeback of the
+# one before. Printed for each: the median of RUNS rounds with the fastest and slowest run, the ratio
+# of the medians, the median and spread of the ratio within each round (the fairer figure on a loaded
+# machine, where the load drifts from round to round), the same for the processor time of tar and
+# marvok-cli (GNU time; less disturbed by other programs than the wall time), and the largest
+# resident size of marvok-cli.
 #
-#   bench/cli/compare_with_tar.sh [BUILD_FOLDER]     BUILD_FOLDER=build, RUNS=3, TMPDIR=/tmp by default
+#   bench/cli/compare_with_tar.sh [BUILD_FOLDER]     BUILD_FOLDER=build, RUNS=7, LARGE=0, TMPDIR=/tmp;
+#                                                    CLI=another marvok-cli to time (an older build)
 #
-# The data are made by bench_big (bench/big) in a temporary folder removed at the end; about 6 GiB
-# free in TMPDIR are needed. tar extracts without restoring owners, permissions or times, which
-# marvok-cli does not do either.
+# The small set takes about a minute at RUNS=7. The data are made by bench_big (bench/big) in a
+# temporary folder removed at the end; the large set needs about 6 GiB free in TMPDIR. tar extracts
+# without restoring owners, permissions or times, which marvok-cli does not do either.
 set -euo pipefail
 export LC_ALL=C
 
 BUILD=$(realpath "${1:-build}")
-CLI=$BUILD/bin/marvok-cli
+CLI=${CLI:-$BUILD/bin/marvok-cli}
 MAKER=$BUILD/bench/bench_big
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-7}
+LARGE=${LARGE:-0}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cli-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/timing.sh"
 
-# marvok-cli under GNU time when there is one, its largest resident size kept in $WORK/cli.time.
-cli() {
+# Under GNU time when there is one: the processor time (user + system, ms) and the largest resident
+# size (KiB) go to $WORK/$1.time.
+timed() {
+    local side=$1
+    shift
     if [[ -n $TIME_PROGRAM ]]; then
-        "$TIME_PROGRAM" -f '%M' -o "$WORK/cli.time" "$CLI" "$@"
+        "$TIME_PROGRAM" -f '%U %S %M' -o "$WORK/$side.time" "$@"
     else
-        "$CLI" "$@"
+        "$@"
     fi
 }
+cpu_ms() { awk '{printf "%d", ($1 + $2) * 1000}' "$WORK/$1.time"; }
+peak_kib() { awk '{print $3}' "$WORK/$1.time"; }
+
+spread() { printf '%s\n' "$@" | sort -n | sed -n '1p;$p' | paste -sd-; }
 
 # compare NAME "tar command" "cat command" "marvok-cli arguments" "what to remove after each run"
 compare() {
     local name=$1 tar_command=$2 cat_command=$3 cli_args=$4 clean=$5
-    local tar_times=() cat_times=() cli_times=() peaks=() run
+    local tar_times=() cat_times=() cli_times=() ratios=() peaks=() tar_cpu=() cli_cpu=() cpu_ratios=()
+    local run side tar_ms cli_ms
     for ((run = 0; run < RUNS; run++)); do
-        tar_times+=("$(time_ms bash -c "$tar_command")")
-        bash -c "$clean"
-        cat_times+=("$(time_ms bash -c "$cat_command")")
-        bash -c "$clean"
-        # shellcheck disable=SC2086
-        cli_times+=("$(time_ms cli $cli_args)")
-        [[ -n $TIME_PROGRAM ]] && peaks+=("$(cat "$WORK/cli.time")")
-        bash -c "$clean"
+        # tar, cat, marvok-cli in one round; marvok-cli, cat, tar in the next.
+        local order=(tar cat cli)
+        ((run % 2)) && order=(cli cat tar)
+        for side in "${order[@]}"; do
+            bash -c "$clean"
+            sync
+            case $side in
+            tar) tar_ms=$(time_ms timed tar bash -c "$tar_command") && tar_times+=("$tar_ms") ;;
+            cat) cat_times+=("$(time_ms bash -c "$cat_command")") ;;
+            cli)
+                # shellcheck disable=SC2086
+                cli_ms=$(time_ms timed cli "$CLI" $cli_args) && cli_times+=("$cli_ms")
+                ;;
+            esac
+        done
+        ratios+=("$(ratio "$cli_ms" "$tar_ms")")
+        if [[ -n $TIME_PROGRAM ]]; then
+            peaks+=("$(peak_kib cli)")
+            tar_cpu+=("$(cpu_ms tar)")
+            cli_cpu+=("$(cpu_ms cli)")
+            cpu_ratios+=("$(ratio "$(cpu_ms cli)" "$(cpu_ms tar)")")
+        fi
     done
-    local tar_ms cat_ms cli_ms
-    tar_ms=$(median "${tar_times[@]}")
-    cat_ms=$(median "${cat_times[@]}")
-    cli_ms=$(median "${cli_times[@]}")
-    printf '%-12s tar %6d ms   cat %6d ms   marvok-cli %6d ms   ratio to tar %s   (runs: tar %s; cat %s; marvok-cli %s)\n' \
-        "$name" "$tar_ms" "$cat_ms" "$cli_ms" "$(ratio "$cli_ms" "$tar_ms")" "${tar_times[*]}" "${cat_times[*]}" "${cli_times[*]}"
+    bash -c "$clean"
+    printf '%-12s median (fastest-slowest) ms: tar %d (%s)   cat %d (%s)   marvok-cli %d (%s)\n' "$name" \
+        "$(median "${tar_times[@]}")" "$(spread "${tar_times[@]}")" \
+        "$(median "${cat_times[@]}")" "$(spread "${cat_times[@]}")" \
+        "$(median "${cli_times[@]}")" "$(spread "${cli_times[@]}")"
+    printf '             marvok-cli / tar: %s of the medians; within a round %s (%s)\n' \
+        "$(ratio "$(median "${cli_times[@]}")" "$(median "${tar_times[@]}")")" \
+        "$(median "${ratios[@]}")" "$(spread "${ratios[@]}")"
     if ((${#peaks[@]} > 0)); then
+        printf '             processor time (user + system) ms: tar %d (%s)   marvok-cli %d (%s)   ratio within a round %s (%s)\n' \
+            "$(median "${tar_cpu[@]}")" "$(spread "${tar_cpu[@]}")" \
+            "$(median "${cli_cpu[@]}")" "$(spread "${cli_cpu[@]}")" \
+            "$(median "${cpu_ratios[@]}")" "$(spread "${cpu_ratios[@]}")"
         echo "             largest resident size of marvok-cli: $(printf '%s\n' "${peaks[@]}" | sort -n | tail -1) KiB"
     fi
 }
@@ -82,6 +117,6 @@ run_set() {
     rm -rf "$src" "$WORK/$set.tar" "$WORK/$set.big"
 }
 
-echo "marvok-cli: $CLI, $RUNS runs each, in $WORK"
-run_set a 8 201326592 201326592
+echo "marvok-cli: $CLI, $RUNS rounds each, in $WORK"
+((LARGE)) && run_set a 8 201326592 201326592
 run_set b 20000 1024 16384

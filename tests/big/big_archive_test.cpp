@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_LINUX
@@ -413,6 +414,52 @@ TEST_F(FailedWrite, ATargetFolderThatDoesNotExist) {
                      {SaveItem::fromFile(m_source, QStringLiteral("a.ini"))}, {}, {}, nullptr);
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(written.failure().systemError, ENOENT);
+}
+
+// Changes the source files once the index, which holds their sizes, is written.
+class ChangingSources : public RecordingProgress {
+public:
+    std::function<void()> whenIndexWritten;
+    void change(int position) override {
+        RecordingProgress::change(position);
+        if (position == 20 && whenIndexWritten)
+            whenIndexWritten();
+    }
+};
+
+// A source that grew or shrank after its size went into the index fails the archive, small or large.
+TEST(WriteArchive, ASourceThatChangesSizeMeanwhileFailsAndLeavesNoArchive) {
+    const struct {
+        const char* what;
+        qsizetype size;
+        qsizetype newSize;
+    } cases[] = {
+        {"a small file that grew", 100, 101},
+        {"a small file that shrank", 100, 99},
+        {"an empty file that grew", 0, 1},
+        {"a large file that grew", 200 * 1024, 200 * 1024 + 1},
+        {"a large file that shrank", 200 * 1024, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const QString kept = folder.file(QStringLiteral("kept.ini"));
+        const QString source = folder.file(QStringLiteral("source.bin"));
+        writeBytes(kept, "kept");
+        writeBytes(source, QByteArray(c.size, 's'));
+        ChangingSources progress;
+        progress.whenIndexWritten = [&] { writeBytes(source, QByteArray(c.newSize, 'c')); };
+        const QString target = folder.file(QStringLiteral("new.big"));
+        const Status written = WriteArchive(target,
+                                            {SaveItem::fromFile(kept, QStringLiteral("kept.ini")),
+                                             SaveItem::fromFile(source, QStringLiteral("source.bin"))},
+                                            {}, {}, &progress);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.failure().describe(),
+                  u"cannot read " + source + u": the file changed while the archive was written");
+        EXPECT_EQ(filesIn(folder.path()),
+                  (QStringList{QStringLiteral("kept.ini"), QStringLiteral("source.bin")}));
+    }
 }
 
 TEST(WriteArchive, OverTheOpenArchiveAFailureLeavesItIntact) {

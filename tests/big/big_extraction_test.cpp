@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -38,6 +39,8 @@ const QList<ExtractionCase>& cases() {
         {"the archive's name in other letters", "sub\\X.BIG", nullptr, "sub/X.BIG"},
         {"a hard link to the archive", "twin.big", nullptr, nullptr},
         {"a name too long for the file system", kLongName, nullptr, nullptr},
+        {"folders deeper than a path can reach", QByteArray("d\\").repeated(2100) + "deep.txt", "deep.txt",
+         nullptr},
         {"\"..\" alone", "..", nullptr, nullptr},
         {"\"..\" first", "..\\f2.txt", "f2.txt", nullptr},
         {"\"..\" in the middle", "a\\..\\f3.txt", "f3.txt", nullptr},
@@ -150,6 +153,48 @@ TEST(ExtractEntries, AnArchiveThatCannotBeOpenedSkipsEveryEntry) {
     EXPECT_EQ(report.skipped[1].failure.describe(),
               u"cannot read " + folder.file(QStringLiteral("none.big")) + u": No such file or directory");
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// Entries of many folders in turn, names of one folder in other letters, a folder already there in
+// other letters, and one file far down: each lands where its name says, once.
+TEST(ExtractEntries, ManyFoldersInAnyOrderAndDeepNamesLandWhereTheirNamesSay) {
+    TempFolder folder;
+    const QString out = folder.file(QStringLiteral("out"));
+    QDir().mkpath(out + QStringLiteral("/dir7"));
+    constexpr int kFolders = 150;
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    QMap<QString, QByteArray> expected;
+    for (int k = 0; k < 3 * kFolders; ++k) {
+        const int n = k % kFolders;
+        const QByteArray name =
+            (k % 2 ? "DIR" : "Dir") + QByteArray::number(n) + "\\f" + QByteArray::number(k);
+        entries.append({name, "data " + QByteArray::number(k)});
+        // A folder is made under the letters of its first entry.
+        const QString onDisk = n == 7 ? QStringLiteral("dir7")
+                                      : (n % 2 ? QStringLiteral("DIR%1") : QStringLiteral("Dir%1")).arg(n);
+        expected.insert(onDisk + QStringLiteral("/f%1").arg(k), "data " + QByteArray::number(k));
+    }
+    const QByteArray deep = QByteArray("d\\").repeated(200) + "deep.txt";
+    entries.append({deep, "deep"});
+    expected.insert(QString::fromLatin1(QByteArray("d/").repeated(200) + "deep.txt"), "deep");
+    const QString archive = folder.file(QStringLiteral("x.big"));
+    writeBytes(archive, archiveBytes(entries));
+    ArchiveEntries index;
+    ASSERT_EQ(ReadArchiveIndex(archive, index), IndexReadResult::Read);
+    QList<qsizetype> all;
+    for (qsizetype k = 0; k < index.size(); ++k)
+        all << k;
+
+    const ExtractionReport report = ExtractEntries(index, all, archive, out, ExtractionLayout::Folders);
+    EXPECT_EQ(report.extracted, index.size());
+    EXPECT_TRUE(report.skipped.isEmpty()) << report.skipped.first().failure.describe().toStdString();
+    QMap<QString, QByteArray> found;
+    QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found.insert(path.mid(out.size() + 1), readBytes(path));
+    }
+    EXPECT_EQ(found, expected);
 }
 
 // Past the file-size limit (a full disk, as far as the program can tell) an entry is skipped with the

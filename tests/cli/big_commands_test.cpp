@@ -331,6 +331,27 @@ TEST(BigPack, LinksAreFollowedAndAFolderIsWalkedOnce) {
     EXPECT_EQ(readBytes(archive), archiveBytes({{"a\\b\\f.ini", "F"}, {"a\\link.ini", "F"}}));
 }
 
+// A folder outside reached by two links, and the archive's own name elsewhere below the folder: the
+// folder is packed once, under whichever link the walk meets first, and only the archive itself is
+// left out.
+TEST(BigPack, AFolderBehindTwoLinksIsPackedOnceAndOnlyTheArchiveItselfIsLeftOut) {
+    TempFolder folder;
+    const QString source = folder.file(QStringLiteral("src"));
+    writeBytes(folder.file(QStringLiteral("shared/s.ini")), "S");
+    writeBytes(source + QStringLiteral("/sub/out.big"), "not the archive");
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("shared")), source + QStringLiteral("/one")));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("shared")), source + QStringLiteral("/two")));
+    const QString archive = source + QStringLiteral("/out.big");
+    writeBytes(archive, "the old archive");
+    const CliRun run = big({QStringLiteral("pack"), source, archive});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    const Entries packed = entriesOf(archive);
+    ASSERT_EQ(packed.size(), 2) << run;
+    using Entry = std::pair<QByteArray, QByteArray>;
+    EXPECT_NE(packed.contains(Entry{"one\\s.ini", "S"}), packed.contains(Entry{"two\\s.ini", "S"})) << run;
+    EXPECT_TRUE(packed.contains(Entry{"sub\\out.big", "not the archive"})) << run;
+}
+
 namespace {
 
 // marvok-cli under the shell's file-size limit of `kibibytes`, as a user's `ulimit -f` sets it.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -26,8 +27,9 @@ QStringList leftovers(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.marvok-tmp")}, QDir::Files | QDir::Hidden);
 }
 
-// The two ways in: the whole content at once, or a copy of a file holding it (made by sourceIn).
-enum class Way { Write, Copy };
+// The ways in: the whole content at once, a copy of a file holding it (made by sourceIn), or the
+// content written by name into a folder open as a descriptor (links are always refused that way).
+enum class Way { Write, Copy, WriteInFolder };
 
 QString sourceIn(const TempFolder& scratch) {
     const QString source = scratch.file(QStringLiteral("source"));
@@ -35,8 +37,33 @@ QString sourceIn(const TempFolder& scratch) {
     return source;
 }
 
+Status writeInFolder(const QString& target) {
+    const QFileInfo info(target);
+    const int folder = ::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return Failure::fromSystem(FailedAction::Write, info.path(), errno);
+    Status written = [&]() -> Status {
+        AtomicFile file(folder, QFile::encodeName(info.fileName()), target);
+        if (Status opened = file.open(); !opened)
+            return opened;
+        if (Status wrote = file.write(kNew); !wrote)
+            return wrote;
+        return file.commit();
+    }();
+    ::close(folder);
+    return written;
+}
+
 Status put(Way way, const QString& source, const QString& target, LinkPolicy links) {
-    return way == Way::Write ? writeFile(target, kNew, links) : copyFile(source, target, links);
+    switch (way) {
+    case Way::Write:
+        return writeFile(target, kNew, links);
+    case Way::Copy:
+        return copyFile(source, target, links);
+    case Way::WriteInFolder:
+        break;
+    }
+    return writeInFolder(target);
 }
 
 struct Case {
@@ -122,6 +149,8 @@ TEST_P(WriteAndCopy, ReplaceOnlyRegularFilesAndNeverWriteThroughALink) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (GetParam() == Way::WriteInFolder && c.links == LinkPolicy::FollowLink)
+            continue; // not a choice that way
         TempFolder folder, outside, scratch;
         const QString target = c.setUp(folder.path(), outside.path());
         const Status status = put(GetParam(), sourceIn(scratch), target, c.links);
@@ -182,10 +211,20 @@ TEST_F(FullFileSystem, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_TRUE(leftovers(m_mount.path()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, WriteAndCopy, ::testing::Values(Way::Write, Way::Copy),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                             return std::string(info.param == Way::Write ? "Write" : "Copy");
-                         });
+std::string wayName(const ::testing::TestParamInfo<Way>& info) {
+    switch (info.param) {
+    case Way::Write:
+        return "Write";
+    case Way::Copy:
+        return "Copy";
+    case Way::WriteInFolder:
+        break;
+    }
+    return "WriteInFolder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WriteAndCopy, ::testing::Values(Way::Write, Way::Copy, Way::WriteInFolder),
+                         wayName);
 
 TEST(RemoveTree, RemovesLinksAsLinksAndNothingOutside) {
     TempFolder folder, outside;
