@@ -1214,6 +1214,7 @@ void BigEditorPage::loadPreviewWindow(QWidget* mainWindow) {
     unloadPreviewWindow();
     m_preview = new Form6(mainWindow);
     connect(m_preview, &Form6::entryTextEdited, this, &BigEditorPage::entryTextEdited);
+    connect(m_preview, &Form6::findRequested, m_search, &BigSearchWindow::open);
     m_preview->placeAtLoading();
     // Made after the main window took the chosen language: it takes it now.
     translateAtLoading(m_preview);

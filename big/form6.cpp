@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -265,6 +266,13 @@ bool Form6::showText(qsizetype entryNumber, const std::optional<EditedText>& edi
     setFixedSize(TextWindowSize);
     m_text->show();
     return true;
+}
+
+void Form6::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find))
+        emit findRequested();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void Form6::hideText() {

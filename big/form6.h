@@ -82,10 +82,13 @@ public:
 signals:
     // The user changed the text of entry `entryNumber` of the open archive; `edited` is all of it.
     void entryTextEdited(qsizetype entryNumber, const marvok::EditedText& edited);
+    // Ctrl+F in the window: the archive's search is wanted, as on the page.
+    void findRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showThumbnail(qsizetype entryNumber, const QString& text);

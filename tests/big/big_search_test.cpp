@@ -275,6 +275,16 @@ TEST_F(SearchPageTest, CtrlFOpensTheSearchWithNamedTranslatableControls) {
     EXPECT_TRUE(search()->isVisible());
     EXPECT_EQ(rows().size(), 1);
 
+    // Ctrl+F typed in the preview window while it shows an entry's text opens it too, and types
+    // nothing into the text.
+    QTest::keyClick(search()->searchBox(), Qt::Key_Escape);
+    click(node(QStringLiteral("BIG:0")));
+    ASSERT_FALSE(search()->isVisible());
+    const QString text = preview()->textView()->text();
+    QTest::keyClick(preview()->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search()->isVisible());
+    EXPECT_EQ(preview()->textView()->text(), text);
+
     // Another page shown: the search goes with the preview.
     page->setPreviewShown(false);
     EXPECT_FALSE(search()->isVisible());
