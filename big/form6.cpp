@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/resource.h>
 
 namespace marvok {
@@ -263,7 +265,14 @@ bool Form6::showText(qsizetype entryNumber, const std::optional<EditedText>& edi
         m_text->setText(decodeEntryText(*bytes, &m_textEncoding));
     }
     m_textEntry = entryNumber;
-    setFixedSize(TextWindowSize);
+    // Narrower where the screen ends before the full width: the text's scroll bar stays in reach.
+    QSize size = TextWindowSize;
+    if (const QScreen* screen = m_dockTo->screen()) {
+        const int room = screen->availableGeometry().right() + 1 - dockedPosition().x();
+        size.setWidth(std::clamp(room, MinimumTextWidth, TextWindowSize.width()));
+    }
+    setFixedSize(size);
+    m_text->resize(size.width() - 2 * ThumbnailLeft, m_text->height());
     m_text->show();
     return true;
 }

@@ -50,6 +50,8 @@ public:
     static constexpr int DockingGap = 9;
     // The window while it shows a text entry: room for the text below the name and size.
     static constexpr QSize TextWindowSize{560, 420};
+    // Its narrowest, when the screen has less room beside the main window.
+    static constexpr int MinimumTextWidth = 300;
     // Larger entries are not shown as text: a text is held in memory a few times over while it is edited.
     static constexpr quint32 ShownTextLimit = 64u << 20;
 

@@ -6,6 +6,7 @@
 #include "tests/big/big_page_test_support.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QTextLayout>
 
 using namespace marvok;
@@ -93,7 +94,6 @@ TEST_F(TextPreviewTest, ATextEntryShowsItsHighlightedTextAndAPictureHidesIt) {
 
     click(node(QStringLiteral("BIG:0")));
     ASSERT_TRUE(text()->isVisible());
-    EXPECT_EQ(preview()->size(), Form6::TextWindowSize);
     EXPECT_EQ(text()->toPlainText(), QStringLiteral("; tanks\nObject Tank é\n  Speed = 30.5 // fast\n"
                                                     "  Name = \"OBJECT:Tank\"\nEnd\n"));
     IniHighlighter colours(nullptr);
@@ -115,6 +115,26 @@ TEST_F(TextPreviewTest, ATextEntryShowsItsHighlightedTextAndAPictureHidesIt) {
         click(node(QString::fromLatin1(other)));
         EXPECT_FALSE(text()->isVisible()) << other;
         EXPECT_EQ(preview()->size(), QSize(225, 121)) << other;
+    }
+}
+
+// The window showing a text fits between the main window and the screen's right edge (800 pixels
+// wide here), down to a narrowest width, with the text's scroll bar inside it.
+TEST_F(TextPreviewTest, ATextWindowStaysOnTheScreenBesideTheMainWindow) {
+    page->openArchive(writeArchive(QStringLiteral("ini.big"), {{"a.ini", "Object A\r\nEnd\r\n"}}));
+    ASSERT_EQ(preview()->screen()->availableGeometry().width(), 800);
+    // Width 0: as wide as the room between the main window's frame and the screen's edge.
+    const struct {
+        int mainLeft, mainWidth, width;
+    } cases[] = {{0, 200, Form6::TextWindowSize.width()}, {0, 400, 0}, {300, 400, Form6::MinimumTextWidth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainLeft + c.mainWidth);
+        panel.setGeometry(c.mainLeft, 0, c.mainWidth, 470);
+        click(node(QStringLiteral("BIG:0")));
+        ASSERT_TRUE(text()->isVisible());
+        const int room = 800 - (panel.frameGeometry().right() + 1 + Form6::DockingGap);
+        EXPECT_EQ(preview()->size(), QSize(c.width ? c.width : room, Form6::TextWindowSize.height()));
+        EXPECT_LE(text()->geometry().right(), preview()->width());
     }
 }
 
