@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kTabColumns = 4;
+// Characters of a line laid out and painted. Text layout measures in fixed point that overflows past
+// a few million pixels, and a line that long is no INI line but damaged or foreign data: the view
+// shows its start, and such a text is read, not changed.
+constexpr qsizetype kLongestShownLine = 100000;
 
 // Typed text is inserted as it is; control characters a key may carry are not text.
 bool isPrintable(const QString& text) {
@@ -57,7 +61,8 @@ void TextEntryView::setText(const QString& text) {
     m_lineEnd = firstEnd > 0 && m_text[firstEnd - 1] == u'\r' ? QStringLiteral("\r\n")
                 : firstEnd >= 0                               ? QStringLiteral("\n")
                                                               : QStringLiteral("\r\n");
-    m_contentWidth = int(std::min<qsizetype>(longest, 100000)) * fontMetrics().horizontalAdvance(u'M');
+    m_overlongLine = longest > kLongestShownLine;
+    m_contentWidth = int(std::min(longest, kLongestShownLine)) * fontMetrics().horizontalAdvance(u'M');
     m_cursor = m_anchor = 0;
     m_goalX = -1;
     m_undo.clear();
@@ -147,13 +152,15 @@ void TextEntryView::updateScrollBars() {
 }
 
 void TextEntryView::layoutLine(QTextLayout& layout, int line) const {
-    layout.setText(lineText(line));
+    const qsizetype start = m_starts[line];
+    const QString shown = m_text.mid(start, std::min(lineContentEnd(line) - start, kLongestShownLine));
+    layout.setText(shown);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(kTabColumns * fontMetrics().horizontalAdvance(u' '));
     layout.setTextOption(option);
-    layout.setFormats(lineFormats(line));
+    layout.setFormats(iniLineFormats(shown));
     layout.beginLayout();
     QTextLine row = layout.createLine();
     if (row.isValid())
@@ -278,7 +285,7 @@ void TextEntryView::replace(qsizetype from, qsizetype to, const QString& inserte
 }
 
 void TextEntryView::insertTyped(const QString& typed) {
-    if (m_readOnly)
+    if (isReadOnly())
         return;
     // Pasted or typed line ends become the text's own.
     QString text = typed;
@@ -291,7 +298,7 @@ void TextEntryView::insertTyped(const QString& typed) {
 }
 
 void TextEntryView::removeSelectionOr(qsizetype from, qsizetype to) {
-    if (m_readOnly)
+    if (isReadOnly())
         return;
     if (hasSelection())
         replace(std::min(m_cursor, m_anchor), std::max(m_cursor, m_anchor), {});
@@ -300,7 +307,7 @@ void TextEntryView::removeSelectionOr(qsizetype from, qsizetype to) {
 }
 
 void TextEntryView::undo() {
-    if (m_readOnly || m_undo.isEmpty())
+    if (isReadOnly() || m_undo.isEmpty())
         return;
     const Edit edit = m_undo.takeLast();
     replace(edit.at, edit.at + edit.inserted.size(), edit.removed, false);
@@ -311,7 +318,7 @@ void TextEntryView::undo() {
 }
 
 void TextEntryView::redo() {
-    if (m_readOnly || m_redo.isEmpty())
+    if (isReadOnly() || m_redo.isEmpty())
         return;
     const Edit edit = m_redo.takeLast();
     replace(edit.at, edit.at + edit.removed.size(), edit.inserted, false);
@@ -320,7 +327,7 @@ void TextEntryView::redo() {
 
 bool TextEntryView::event(QEvent* event) {
     // Tab is a character of the text here, not a move to the next control.
-    if (event->type() == QEvent::KeyPress && !m_readOnly) {
+    if (event->type() == QEvent::KeyPress && !isReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(key);
@@ -375,7 +382,7 @@ void TextEntryView::keyPressEvent(QKeyEvent* event) {
         if (hasSelection())
             QApplication::clipboard()->setText(selectedText());
     } else if (event == QKeySequence::Cut) {
-        if (hasSelection() && !m_readOnly) {
+        if (hasSelection() && !isReadOnly()) {
             QApplication::clipboard()->setText(selectedText());
             removeSelectionOr(0, 0);
         }
@@ -492,7 +499,7 @@ QVariant TextEntryView::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImCursorRectangle)
         return cursorRect();
     if (query == Qt::ImEnabled)
-        return !m_readOnly;
+        return !isReadOnly();
     return QAbstractScrollArea::inputMethodQuery(query);
 }
 

@@ -42,7 +42,8 @@ public:
     void showLine(int line);
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool isReadOnly() const { return m_readOnly; }
+    // Also while the text holds a line too long to show whole.
+    bool isReadOnly() const { return m_readOnly || m_overlongLine; }
 
 signals:
     // The user changed the text (typing, deleting, pasting, undoing).
@@ -98,6 +99,7 @@ private:
     int m_goalX = -1; // where up and down aim, in pixels
     int m_contentWidth = 0;
     bool m_readOnly = false;
+    bool m_overlongLine = false;
     bool m_selecting = false;
     QList<Edit> m_undo;
     QList<Edit> m_redo;

@@ -125,6 +125,32 @@ TEST(TextEntryView, EditsKeepTheLineEndsOfTheText) {
     }
 }
 
+// A line of millions of characters (damaged or foreign data) is shown by its start and the text
+// cannot be changed; paste and Delete leave it as it is. An ordinary text stays editable.
+TEST(TextEntryView, ATextWithAnOverlongLineIsShownAndNotChanged) {
+    ShownView v;
+    const QString text =
+        QStringLiteral("; start\r\n") + QString(3'000'000, u'x') + QStringLiteral("\r\nEnd\r\n");
+    v.view.setText(text);
+    EXPECT_TRUE(v.view.isReadOnly());
+    v.view.viewport()->repaint();
+    v.keys(QStringLiteral("typed"));
+    v.key(Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    v.key(Qt::Key_V, Qt::ControlModifier);
+    v.key(Qt::Key_Down);
+    v.key(Qt::Key_End);
+    v.keys(QStringLiteral("typed"));
+    v.view.viewport()->repaint();
+    EXPECT_EQ(v.view.text(), text);
+    EXPECT_EQ(v.view.lineText(1).size(), 3'000'000);
+
+    v.view.setText(QStringLiteral("End\r\n"));
+    EXPECT_FALSE(v.view.isReadOnly());
+    v.keys(QStringLiteral("; "));
+    EXPECT_EQ(v.view.text(), QStringLiteral("; End\r\n"));
+}
+
 TEST(TextEntryView, MovingAroundDoesNotChangeTheText) {
     ShownView shown;
     shown.view.setText(QStringLiteral("Object A\r\n  X = 1\r\nEnd\r\n"));
