@@ -117,7 +117,10 @@ ArchiveSearchResult searchArchive(const ArchiveEntries& index, const QString& ar
                 break;
             line += int(QStringView(text).mid(at, end + 1 - at).count(u'\n'));
             counted = end + 1;
-            match = expression.match(text, end + 1);
+            // The first match checked the whole text as UTF-16; checking it again for every line
+            // made a search with a hit on each line of a large entry quadratic.
+            match = expression.match(text, end + 1, QRegularExpression::NormalMatch,
+                                     QRegularExpression::DontCheckSubjectStringMatchOption);
         }
     }
     return result;

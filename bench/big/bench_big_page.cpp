@@ -302,21 +302,33 @@ const QString& textArchive() {
     return path;
 }
 
+// One INI entry of 10 MB.
+const QString& oneLargeTextArchive() {
+    static const QString path = [] {
+        QByteArray text;
+        for (int k = 0; text.size() < 10 * 1024 * 1024; ++k)
+            text += "Object Unit" + QByteArray::number(k) + "\r\n  Speed = 30\r\nEnd\r\n";
+        return writeArchive(QStringLiteral("one-text.big"), {{"Data\\INI\\Huge.ini", text}});
+    }();
+    return path;
+}
+
 // Enter in the search window on a 100 MB archive (target: 2 s), from the search to the hits listed:
 // a plain text and an expression with a handful of hits, and a text on every fifth line, which
-// fills the list up to its cap.
+// fills the list up to its cap; and an expression matching every line of one 10 MB entry.
 void BM_SearchOnThePage(benchmark::State& state) {
     QWidget panel;
     panel.resize(660, 470);
     BigEditorPage page(&panel);
     panel.show();
-    page.openArchive(textArchive());
+    page.openArchive(state.range(0) == 3 ? oneLargeTextArchive() : textArchive());
     BigSearchWindow* search = page.searchWindow();
     search->open();
     const QString patterns[] = {QStringLiteral("set1999unit1\r"),
-                                QStringLiteral("^Object Set1999Unit1\\d\\b"), QStringLiteral("speed")};
+                                QStringLiteral("^Object Set1999Unit1\\d\\b"), QStringLiteral("speed"),
+                                QStringLiteral(".*")};
     search->searchBox()->setText(patterns[state.range(0)]);
-    search->regexBox()->setValue(state.range(0) == 1 ? 1 : 0);
+    search->regexBox()->setValue(state.range(0) % 2 == 1 ? 1 : 0);
     for (auto _ : state) {
         search->search();
         search->hitList()->viewport()->repaint();
@@ -326,7 +338,7 @@ void BM_SearchOnThePage(benchmark::State& state) {
         state.SkipWithError("nothing was found");
     state.counters["hits"] = hits;
 }
-BENCHMARK(BM_SearchOnThePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOnThePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // One key typed into a 10 MB text shown in the preview, from the key to the text painted again and
 // the change handed to the page.
 void BM_TypingInALargeText(benchmark::State& state) {
