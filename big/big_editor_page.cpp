@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/text_codec.h"
+#include "core/translation_keys.h"
 #include "i18n/translate_form.h"
 
 #include <QApplication>
@@ -145,6 +146,8 @@ BigEditorPage::BigEditorPage(QWidget* panel)
     m_filter->setObjectName(QStringLiteral("txtFilter"));
     m_filter->setGeometry(276, 0, 368, 21);
     m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(QStringLiteral("Filtrer les entrées (* et ? permis)"));
+    setTranslationKey(m_filter, "FilterEntries");
     connect(m_filter, &QLineEdit::textChanged, this, &BigEditorPage::applyFilter);
 
     m_tree->setObjectName(QStringLiteral("TreeView1"));

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -96,6 +97,9 @@ bool controlCaption(const QObject* control, QString* caption) {
         *caption = button->text();
     else if (const auto* action = qobject_cast<const QAction*>(control))
         *caption = action->text();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(control);
+             edit && !edit->placeholderText().isEmpty())
+        *caption = edit->placeholderText(); // what the user types is never a caption
     else
         return false;
     return true;
@@ -117,6 +121,8 @@ bool setControlCaption(QObject* control, const QString& caption) {
         button->setText(caption);
     else if (auto* action = qobject_cast<QAction*>(control))
         action->setText(caption);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !edit->placeholderText().isEmpty())
+        edit->setPlaceholderText(caption);
     else
         return false;
     return true;
