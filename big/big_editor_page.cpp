@@ -731,16 +731,7 @@ void BigEditorPage::showArchive() {
 }
 
 bool BigEditorPage::mayDropTexts() {
-    if (!hasUnsavedTexts())
-        return true;
-    switch (ShowTableMessage(Msg::BigUnsavedTexts)) {
-    case MsgResult::Yes:
-        return save();
-    case MsgResult::No:
-        return true;
-    default: // Cancel, Escape, or no box: everything stays
-        return false;
-    }
+    return !hasUnsavedTexts() || MayDropUnsaved(Msg::BigUnsavedTexts, [this] { return save(); });
 }
 
 void BigEditorPage::newArchive() {

@@ -40,6 +40,17 @@ int ShowWriteFailure(const Failure& failure) {
                             QDir::toNativeSeparators(failure.path) + u": " + failure.reason);
 }
 
+bool MayDropUnsaved(int number, const std::function<bool()>& save) {
+    switch (ShowTableMessage(number)) {
+    case MsgResult::Yes:
+        return save();
+    case MsgResult::No:
+        return true;
+    default: // Cancel, Escape, or no box: everything stays
+        return false;
+    }
+}
+
 int ShowFailure(const Failure& failure) {
     return ShowFailure(FailureDetails{failure.systemError, failure.reason, failure.path});
 }

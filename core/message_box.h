@@ -4,6 +4,8 @@
 #include "core/failure.h"
 #include "core/messages.h"
 
+#include <functional>
+
 namespace marvok {
 
 // Shows `text` (or its translation) with `style` and `title` (empty: "Marvok 2"); returns the
@@ -20,5 +22,10 @@ int ShowFailure(const FailureDetails& failure);
 int ShowFailure(const Failure& failure);
 // The save that failed (the existing file unchanged), with the file and the system's reason.
 int ShowWriteFailure(const Failure& failure);
+
+// Before unsaved work is dropped: asks the Yes / No / Cancel question `number` (save it?). True when
+// the work may go: saved by `save` (which returns whether it was written) or discarded; false on
+// Cancel, Escape or a failed save, and everything stays.
+bool MayDropUnsaved(int number, const std::function<bool()>& save);
 
 } // namespace marvok

@@ -377,16 +377,7 @@ bool CsfEditorPage::hasUnsavedEdits() const {
 }
 
 bool CsfEditorPage::mayDropEdits() {
-    if (!hasUnsavedEdits())
-        return true;
-    switch (ShowTableMessage(Msg::CsfUnsavedEdits)) {
-    case MsgResult::Yes:
-        return save();
-    case MsgResult::No:
-        return true;
-    default: // Cancel, Escape, or no box: everything stays
-        return false;
-    }
+    return !hasUnsavedEdits() || MayDropUnsaved(Msg::CsfUnsavedEdits, [this] { return save(); });
 }
 
 void CsfEditorPage::takeAsSaved() {

@@ -74,14 +74,6 @@ protected:
         return names;
     }
 
-    ArchiveEntries saveAs(const QString& target) {
-        dialogs.answerSaveFile(target);
-        press("cmdBSave");
-        ArchiveEntries written;
-        EXPECT_EQ(ReadArchiveIndex(target, written), IndexReadResult::Read);
-        return written;
-    }
-
     static QStringList givenPaths(const QMimeData* data) {
         QStringList paths;
         for (const QUrl& url : data->urls()) {

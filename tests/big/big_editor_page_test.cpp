@@ -20,39 +20,12 @@ namespace {
 
 const Entries kThree = {{"a.ini", "aaa"}, {"d\\b.ini", "bbbbb"}, {"d\\e\\c.ini", "cc"}};
 
-struct Buttons {
-    bool newShown, saveShown, saveEnabled, cancelShown, extractEnabled, addEnabled, deleteEnabled;
-    bool operator==(const Buttons&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Buttons& b) {
-    return os << "new " << b.newShown << ", save " << b.saveShown << "/" << b.saveEnabled << ", cancel "
-              << b.cancelShown << ", extract " << b.extractEnabled << ", add " << b.addEnabled << ", delete "
-              << b.deleteEnabled;
-}
-
 class BigEditorPageTest : public PageTest {
 protected:
-    Buttons buttons() const {
-        return {button("cmdBNew")->isVisible(),     button("cmdBSave")->isVisible(),
-                button("cmdBSave")->isEnabled(),    button("cmdBCancel")->isVisible(),
-                button("cmdBExtract")->isEnabled(), button("cmdBAdd")->isEnabled(),
-                button("cmdBDelete")->isEnabled()};
-    }
-
     QString source(const QString& name, const QByteArray& bytes) {
         const QString path = folder.file(u"sources/" + name);
         writeBytes(path, bytes);
         return path;
-    }
-
-    // Saves the tree as `target` and returns the archive's entries.
-    ArchiveEntries saveAs(const QString& target) {
-        dialogs.answerSaveFile(target);
-        press("cmdBSave");
-        ArchiveEntries written;
-        EXPECT_EQ(ReadArchiveIndex(target, written), IndexReadResult::Read);
-        return written;
     }
 
     // "Extraire" into `target`, once a click on an entry has enabled it.

@@ -12,10 +12,23 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace marvok::test {
 
 using Entries = QList<std::pair<QByteArray, QByteArray>>;
+
+// The page's push buttons as the state table sets them.
+struct Buttons {
+    bool newShown, saveShown, saveEnabled, cancelShown, extractEnabled, addEnabled, deleteEnabled;
+    bool operator==(const Buttons&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Buttons& b) {
+    return os << "new " << b.newShown << ", save " << b.saveShown << "/" << b.saveEnabled << ", cancel "
+              << b.cancelShown << ", extract " << b.extractEnabled << ", add " << b.addEnabled << ", delete "
+              << b.deleteEnabled;
+}
 
 class PageTest : public ::testing::Test {
 protected:
@@ -68,6 +81,22 @@ protected:
     void press(const char* name) {
         UserControl1* control = button(name);
         QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
+
+    Buttons buttons() const {
+        return {button("cmdBNew")->isVisible(),     button("cmdBSave")->isVisible(),
+                button("cmdBSave")->isEnabled(),    button("cmdBCancel")->isVisible(),
+                button("cmdBExtract")->isEnabled(), button("cmdBAdd")->isEnabled(),
+                button("cmdBDelete")->isEnabled()};
+    }
+
+    // Saves the tree as `target` and returns the archive's entries.
+    ArchiveEntries saveAs(const QString& target) {
+        dialogs.answerSaveFile(target);
+        press("cmdBSave");
+        ArchiveEntries written;
+        EXPECT_EQ(ReadArchiveIndex(target, written), IndexReadResult::Read);
+        return written;
     }
 
     // "Ajouter" of `source` under the typed `name`.

@@ -15,17 +15,6 @@ using namespace marvok::test;
 
 namespace {
 
-struct Buttons {
-    bool newShown, saveShown, saveEnabled, cancelShown, extractEnabled, addEnabled, deleteEnabled;
-    bool operator==(const Buttons&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Buttons& b) {
-    return os << "new " << b.newShown << ", save " << b.saveShown << "/" << b.saveEnabled << ", cancel "
-              << b.cancelShown << ", extract " << b.extractEnabled << ", add " << b.addEnabled << ", delete "
-              << b.deleteEnabled;
-}
-
 constexpr Buttons kChanged{false, true, true, true, false, true, true};
 
 const QByteArray kWindows1252Ini = "; chars\r\nObject Char\xe9\r\n  Speed = 30\r\nEnd\r\n";
@@ -39,13 +28,6 @@ protected:
     }
 
     TextEntryView* view() const { return page->previewWindow()->textView(); }
-
-    Buttons buttons() const {
-        return {button("cmdBNew")->isVisible(),     button("cmdBSave")->isVisible(),
-                button("cmdBSave")->isEnabled(),    button("cmdBCancel")->isVisible(),
-                button("cmdBExtract")->isEnabled(), button("cmdBAdd")->isEnabled(),
-                button("cmdBDelete")->isEnabled()};
-    }
 
     // An archive of a Windows-1252 INI entry, a picture and a UTF-8 one, opened on the page.
     QString openThree(const QByteArray& utf8Text = "Object A\nEnd\n") {
