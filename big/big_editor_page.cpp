@@ -37,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -1034,21 +1035,23 @@ bool BigEditorPage::save() {
     // Nothing is written, and the tree stays as it is to go on editing.
     if (path.isEmpty())
         return false;
-    QTemporaryDir changedFolder(QDir::tempPath() + QStringLiteral("/marvok-textes-XXXXXX"));
-    changedFolder.setAutoRemove(false);
-    // Whatever happens, the changed texts' files go once the archive is written or refused.
+    // The changed texts' files, made only when there are some, go once the archive is written or
+    // refused (removed as every folder of ours is, never through a link).
+    std::optional<QTemporaryDir> changedFolder;
     const auto removeChanged = qScopeGuard([&] {
-        if (!changedData.empty() && changedFolder.isValid())
-            static_cast<void>(removeTree(changedFolder.path()));
+        if (changedFolder && changedFolder->isValid())
+            static_cast<void>(removeTree(changedFolder->path()));
     });
     if (!changedData.empty()) {
-        if (!changedFolder.isValid()) {
+        changedFolder.emplace(QDir::tempPath() + QStringLiteral("/marvok-textes-XXXXXX"));
+        changedFolder->setAutoRemove(false);
+        if (!changedFolder->isValid()) {
             ShowWriteFailure(
-                Failure::because(FailedAction::Write, changedFolder.path(), changedFolder.errorString()));
+                Failure::because(FailedAction::Write, changedFolder->path(), changedFolder->errorString()));
             return false;
         }
         for (const auto& [place, bytes] : changedData) {
-            const QString file = changedFolder.filePath(QStringLiteral("entree-%1").arg(place));
+            const QString file = changedFolder->filePath(QStringLiteral("entree-%1").arg(place));
             if (const Status written = writeFile(file, bytes); !written) {
                 ShowWriteFailure(written.failure());
                 return false;

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <sys/resource.h>
 
 using namespace marvok;
@@ -74,6 +76,15 @@ TEST_F(TextEditPageTest, AChangedTextIsSavedInItsOwnEncodingAndTheRestIsKept) {
          QStringLiteral("\nX"), "\xef\xbb\xbfObject \xc3\xa9\r\nEnd\r\nX\r\n"},
         {"an empty text", "", 1, QStringLiteral("a\nb"), "a\r\nb"},
     };
+    // The changed texts pass through files of ours, which no save leaves behind.
+    const QString ours = folder.file(QStringLiteral("temporary"));
+    ASSERT_TRUE(QDir().mkpath(ours));
+    const QByteArray temporaryBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ours));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temporaryBefore); });
+    const auto leftBehind = [&] {
+        return QDir(ours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
     for (const Case& c : cases) {
         const QString path = openThree(c.before);
         // The Windows-1252 entry is changed too.
@@ -102,7 +113,12 @@ TEST_F(TextEditPageTest, AChangedTextIsSavedInItsOwnEncodingAndTheRestIsKept) {
         ASSERT_EQ(ReadArchiveIndex(path, original), IndexReadResult::Read);
         EXPECT_EQ(dataOf(path, original[0]), kWindows1252Ini) << c.name;
         EXPECT_TRUE(dialogs.messages().empty()) << c.name;
+        EXPECT_EQ(leftBehind(), QStringList()) << c.name;
     }
+    // Nor does a save without any changed text.
+    openThree();
+    saveAs(folder.file(QStringLiteral("unchanged.big")));
+    EXPECT_EQ(leftBehind(), QStringList());
 }
 
 TEST_F(TextEditPageTest, AChangedEntryIsMarkedAndKeepsItsTextWhenClickedAgain) {
