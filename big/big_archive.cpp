@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,7 +19,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -955,61 +960,100 @@ Status ExtractEntry(qsizetype entryNumber, const QString& archivePath, const QSt
     return ExtractEntry(ArchiveIndex(), entryNumber, archivePath, targetPath);
 }
 
-ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
-                                const QString& archivePath, const QString& folder, ExtractionLayout layout,
-                                ArchiveProgress* progress, const ReplacingNotice& replacing) {
-    ExtractionReport report;
-    const auto skip = [&](qsizetype number, const Failure& why) {
-        const QString name = number >= 0 && number < index.size() ? index[number].Name : QString();
-        report.skipped.append({number, name, why});
-    };
-    ReadOnlyFile archive;
-    if (Status opened = archive.open(archivePath); !opened) {
-        for (qsizetype number : chosen)
-            skip(number, opened.failure());
-        return report;
+namespace {
+
+// Extractions of at least this many entries into folders are shared between two threads: creating
+// and naming files is kernel work that two processors do side by side in different folders.
+constexpr qsizetype kSharedExtraction = 1000;
+
+// What one thread extracts: the entries of `chosen` at `positions`, into a tree of folders of its own.
+struct ExtractionShare {
+    QList<qsizetype> positions;
+    qsizetype extracted = 0;
+    QList<std::pair<qsizetype, SkippedEntry>> skipped; // with the entry's position in `chosen`
+};
+
+// Two shares of `chosen`. Entries whose names begin with the same folder, or are the same file at the
+// top, without regard to case, stay in one share: names and folders that differ only in case are
+// then met by one tree, as in one pass, and the shares never make the same folder.
+std::array<ExtractionShare, 2> shareOut(const ArchiveEntries& index, const QList<qsizetype>& chosen) {
+    QHash<QString, QList<qsizetype>> byTop;
+    for (qsizetype position = 0; position < chosen.size(); ++position) {
+        const qsizetype number = chosen[position];
+        QString top;
+        if (number >= 0 && number < index.size()) {
+            const QString& name = index[number].Name;
+            qsizetype end = 0;
+            while (end < name.size() && !isSeparator(name[end]))
+                ++end;
+            top = name.left(end).toCaseFolded();
+        }
+        byTop[top].append(position);
     }
+    QList<const QList<qsizetype>*> groups;
+    for (const QList<qsizetype>& group : std::as_const(byTop))
+        groups.append(&group);
+    std::sort(groups.begin(), groups.end(),
+              [](const auto* a, const auto* b) { return a->size() > b->size(); });
+    std::array<ExtractionShare, 2> shares;
+    for (const QList<qsizetype>* group : std::as_const(groups)) {
+        ExtractionShare& lighter =
+            shares[0].positions.size() <= shares[1].positions.size() ? shares[0] : shares[1];
+        lighter.positions.append(*group);
+    }
+    for (ExtractionShare& share : shares)
+        std::sort(share.positions.begin(), share.positions.end());
+    return shares;
+}
+
+// Extracts the entries of `share`; `extractedOne` (when given) hears of each file put in place.
+void extractShare(const ArchiveEntries& index, const QList<qsizetype>& chosen, const ReadOnlyFile& archive,
+                  const QString& archivePath, const QString& folder, ExtractionLayout layout,
+                  const ReplacingNotice& replacing, ExtractionShare& share,
+                  const std::function<void(const QString&)>& extractedOne) {
+    const auto skip = [&](qsizetype position, const Failure& why) {
+        const qsizetype number = chosen[position];
+        const QString name = number >= 0 && number < index.size() ? index[number].Name : QString();
+        share.skipped.append({position, SkippedEntry{number, name, why}});
+    };
     ExtractionTree tree(folder, layout);
     if (Status opened = tree.open(); !opened) {
-        for (qsizetype number : chosen)
-            skip(number, opened.failure());
-        return report;
+        for (qsizetype position : std::as_const(share.positions))
+            skip(position, opened.failure());
+        return;
     }
-    ArchiveProgress& shown = progressOrNone(progress);
-    shown.show(QStringLiteral("Extraction"), folder);
     QByteArray buffer;
     ArchiveWindow window;
     ExtractionTree::Place place;
-    qsizetype done = 0;
-    int shownPercent = -1;
-    for (qsizetype number : chosen) {
-        ++done;
+    for (qsizetype position : std::as_const(share.positions)) {
+        const qsizetype number = chosen[position];
         if (number < 0 || number >= index.size()) {
-            skip(number, readFailure(archivePath, QStringLiteral("the archive has no entry %1").arg(number)));
+            skip(position,
+                 readFailure(archivePath, QStringLiteral("the archive has no entry %1").arg(number)));
             continue;
         }
         const ArchiveEntry& entry = index[number];
         if (Status placed = tree.place(entry.Name, &place); !placed) {
-            skip(number, placed.failure());
+            skip(position, placed.failure());
             continue;
         }
         // A name the folder did not hold needs no look: the new file refuses whatever appeared since.
         struct stat status {};
         if (place.known && fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(status.st_mode)) {
-                skip(number,
+                skip(position,
                      Failure::because(FailedAction::Write, place.path,
                                       QStringLiteral("it is a symbolic link, which is not followed")));
                 continue;
             }
             if (!S_ISREG(status.st_mode)) {
-                skip(number, Failure::because(FailedAction::Write, place.path,
-                                              QStringLiteral("it is not a regular file")));
+                skip(position, Failure::because(FailedAction::Write, place.path,
+                                                QStringLiteral("it is not a regular file")));
                 continue;
             }
             if (status.st_dev == archive.status().st_dev && status.st_ino == archive.status().st_ino) {
-                skip(number, Failure::because(FailedAction::Write, place.path,
-                                              QStringLiteral("it is the archive being extracted")));
+                skip(position, Failure::because(FailedAction::Write, place.path,
+                                                QStringLiteral("it is the archive being extracted")));
                 continue;
             }
             if (replacing)
@@ -1017,17 +1061,70 @@ ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizety
         }
         AtomicFile target(place.folder, std::move(place.name), std::move(place.path));
         if (Status extracted = extractOne(entry, archive, archivePath, target, buffer, &window); !extracted) {
-            skip(number, extracted.failure());
+            skip(position, extracted.failure());
             continue;
         }
-        ++report.extracted;
-        const int percent = int(done * 100 / chosen.size());
+        ++share.extracted;
+        if (extractedOne)
+            extractedOne(target.target());
+    }
+}
+
+} // namespace
+
+ExtractionReport ExtractEntries(const ArchiveEntries& index, const QList<qsizetype>& chosen,
+                                const QString& archivePath, const QString& folder, ExtractionLayout layout,
+                                ArchiveProgress* progress, const ReplacingNotice& replacing) {
+    ExtractionReport report;
+    ReadOnlyFile archive;
+    if (Status opened = archive.open(archivePath); !opened) {
+        for (qsizetype number : chosen)
+            report.skipped.append({number,
+                                   number >= 0 && number < index.size() ? index[number].Name : QString(),
+                                   opened.failure()});
+        return report;
+    }
+    ArchiveProgress& shown = progressOrNone(progress);
+    shown.show(QStringLiteral("Extraction"), folder);
+    std::array<ExtractionShare, 2> shares;
+    // A notice of replaced files speaks to the user from this thread only; the flat layout puts
+    // everything into one folder.
+    const bool shared =
+        layout == ExtractionLayout::Folders && !replacing && chosen.size() >= kSharedExtraction;
+    if (shared)
+        shares = shareOut(index, chosen);
+    if (!shared || shares[1].positions.isEmpty()) {
+        shares[0].positions.resize(chosen.size());
+        std::iota(shares[0].positions.begin(), shares[0].positions.end(), qsizetype(0));
+        shares[1].positions.clear();
+    }
+    // Progress is shown from this thread, for the files of both shares.
+    std::atomic<qsizetype> done{0};
+    int shownPercent = -1;
+    const auto extractedOne = [&](const QString& target) {
+        const int percent = int((done.fetch_add(1) + 1) * 100 / chosen.size());
         if (percent != shownPercent) {
             shownPercent = percent;
-            shown.text(target.target());
+            shown.text(target);
             shown.change(percent);
         }
+    };
+    std::thread other;
+    if (!shares[1].positions.isEmpty()) {
+        other = std::thread([&] {
+            extractShare(index, chosen, archive, archivePath, folder, layout, replacing, shares[1],
+                         [&done](const QString&) { done.fetch_add(1); });
+        });
     }
+    extractShare(index, chosen, archive, archivePath, folder, layout, replacing, shares[0], extractedOne);
+    if (other.joinable())
+        other.join();
+    // Skipped entries are told in the order they were chosen, as one pass would.
+    QList<std::pair<qsizetype, SkippedEntry>> skipped = shares[0].skipped + shares[1].skipped;
+    std::sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [position, entry] : skipped)
+        report.skipped.append(std::move(entry));
+    report.extracted = shares[0].extracted + shares[1].extracted;
     return report;
 }
 

@@ -157,11 +157,13 @@ TEST(ExtractEntries, AnArchiveThatCannotBeOpenedSkipsEveryEntry) {
 
 // Entries of many folders in turn, names of one folder in other letters, a folder already there in
 // other letters, and one file far down: each lands where its name says, once.
+// Enough entries for the extraction to be shared between two threads: folders whose names differ only
+// in case still end up as one, and skipped entries are told in the order they were chosen.
 TEST(ExtractEntries, ManyFoldersInAnyOrderAndDeepNamesLandWhereTheirNamesSay) {
     TempFolder folder;
     const QString out = folder.file(QStringLiteral("out"));
     QDir().mkpath(out + QStringLiteral("/dir7"));
-    constexpr int kFolders = 150;
+    constexpr int kFolders = 350;
     QList<std::pair<QByteArray, QByteArray>> entries;
     QMap<QString, QByteArray> expected;
     for (int k = 0; k < 3 * kFolders; ++k) {
@@ -173,6 +175,12 @@ TEST(ExtractEntries, ManyFoldersInAnyOrderAndDeepNamesLandWhereTheirNamesSay) {
         const QString onDisk = n == 7 ? QStringLiteral("dir7")
                                       : (n % 2 ? QStringLiteral("DIR%1") : QStringLiteral("Dir%1")).arg(n);
         expected.insert(onDisk + QStringLiteral("/f%1").arg(k), "data " + QByteArray::number(k));
+    }
+    // Names that climb out of the folder, here and there among the others.
+    QList<qsizetype> climbing;
+    for (int k = 0; k < kFolders; k += 70) {
+        climbing << entries.size();
+        entries.append({"Dir" + QByteArray::number(k) + "\\..\\..\\out.txt", "never"});
     }
     const QByteArray deep = QByteArray("d\\").repeated(200) + "deep.txt";
     entries.append({deep, "deep"});
@@ -186,8 +194,11 @@ TEST(ExtractEntries, ManyFoldersInAnyOrderAndDeepNamesLandWhereTheirNamesSay) {
         all << k;
 
     const ExtractionReport report = ExtractEntries(index, all, archive, out, ExtractionLayout::Folders);
-    EXPECT_EQ(report.extracted, index.size());
-    EXPECT_TRUE(report.skipped.isEmpty()) << report.skipped.first().failure.describe().toStdString();
+    EXPECT_EQ(report.extracted, index.size() - climbing.size());
+    QList<qsizetype> skipped;
+    for (const SkippedEntry& entry : report.skipped)
+        skipped << entry.entryNumber;
+    EXPECT_EQ(skipped, climbing);
     QMap<QString, QByteArray> found;
     QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
