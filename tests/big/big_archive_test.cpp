@@ -1,6 +1,7 @@
 #include "big/big_archive.h"
 #include "core/safe_write.h"
 #include "tests/big/big_test_support.h"
+#include "tests/support/failing_writes.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -477,25 +478,6 @@ TEST(WriteArchive, OverTheOpenArchiveAFailureLeavesItIntact) {
 }
 
 #ifdef Q_OS_LINUX
-// Writes past `limit` bytes fail as on a full disk, while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 TEST(WriteArchive, AFailingWriteLeavesNothingBehind) {
     TempFolder folder;

@@ -1,5 +1,6 @@
 #include "core/messages.h"
 #include "tests/big/big_page_test_support.h"
+#include "tests/support/failing_writes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,9 +10,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,19 +271,17 @@ TEST_F(DragDropTest, AFolderNeverExpandedGivesItsEntries) {
 TEST_F(DragDropTest, ADragOutUnderAFileSizeLimitSaysWhatWasLeftOut) {
     page->openArchive(writeArchive(QStringLiteral("limit.big"),
                                    {{"d\\small.ini", "s"}, {"d\\large.bin", QByteArray(256 * 1024, 'L')}}));
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
     dialogs.expectMessage(Msg::BigExtractionIncomplete, 2);
-    std::unique_ptr<QMimeData> folderData(page->dragOutData(node(QStringLiteral("d\\"))));
-    const QString folderDrag = page->dragFolder();
-    std::unique_ptr<QMimeData> entryData(page->dragOutData(node(QStringLiteral("BIG:1"))));
-    const QString entryDrag = page->dragFolder();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::unique_ptr<QMimeData> folderData, entryData;
+    QString folderDrag, entryDrag;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.set());
+        folderData.reset(page->dragOutData(node(QStringLiteral("d\\"))));
+        folderDrag = page->dragFolder();
+        entryData.reset(page->dragOutData(node(QStringLiteral("BIG:1"))));
+        entryDrag = page->dragFolder();
+    }
 
     // The folder is given with what could be extracted; the entry alone gives nothing, and leaves
     // no folder behind.

@@ -4,14 +4,13 @@
 #include "core/progress_window.h"
 #include "core/translation_keys.h"
 #include "tests/big/big_page_test_support.h"
+#include "tests/support/failing_writes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace marvok;
 using namespace marvok::test;
@@ -663,19 +662,15 @@ TEST_F(BigEditorPageTest, ASaveUnderAFileSizeLimitSaysWhyAndLeavesNothingHalfWri
     const QString target = folder.file(QStringLiteral("target.big"));
     writeBytes(target, "the user's archive");
     const QString fresh = folder.file(QStringLiteral("fresh.big"));
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    for (const QString& path : {target, fresh}) {
-        dialogs.answerSaveFile(path);
-        dialogs.expectMessage(Msg::WriteFailed);
-        press("cmdBSave");
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.set());
+        for (const QString& path : {target, fresh}) {
+            dialogs.answerSaveFile(path);
+            dialogs.expectMessage(Msg::WriteFailed);
+            press("cmdBSave");
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     // The failed save's own message with the system's reason, each time; the tree kept for another try.
     ASSERT_EQ(messageNumbers(), (std::vector<int>{Msg::WriteFailed, Msg::WriteFailed}));

@@ -4,13 +4,13 @@
 #include "core/messages.h"
 #include "core/safe_write.h"
 #include "tests/big/big_page_test_support.h"
+#include "tests/support/failing_writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QScopeGuard>
-#include <sys/resource.h>
 
 using namespace marvok;
 using namespace marvok::test;
@@ -250,27 +250,6 @@ TEST_F(TextEditPageTest, ACharacterTheCodePageLacksIsRefusedAndTheChangeStays) {
     ASSERT_EQ(ReadArchiveIndex(path, written), IndexReadResult::Read);
     EXPECT_EQ(dataOf(path, written[0]), "; chars \r\nObject Char\xe9\r\n  Speed = 30\r\nEnd\r\n");
 }
-
-// Files of this process may not grow past `limit` bytes while it lives; SIGXFSZ is ignored, so a write
-// past it fails with "File too large". In this process rather than in a forked child: the page paints
-// its progress window while saving, and a forked child cannot paint (Qt's painting thread pool is
-// not there).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ignoreFileSizeSignal();
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    bool m_set = false;
-};
 
 // Saved over itself under a file-size limit: the archive stays byte-identical, the change pending.
 TEST_F(TextEditPageTest, ASaveBeyondTheFileSizeLimitKeepsTheArchiveAndTheChange) {

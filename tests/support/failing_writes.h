@@ -55,4 +55,31 @@ inline std::optional<QString> runWithFileSizeLimit(rlim_t limit, const std::func
     return QString::fromUtf8(outcome);
 }
 
+// Files of this process may not grow past `limit` bytes while the object lives; SIGXFSZ is ignored,
+// so a write past it fails with "File too large", as on a full disk. For work that cannot run in a
+// forked child: a page paints its progress window, and a forked child cannot paint (Qt's painting
+// threads are not there).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
 } // namespace marvok::test
